@@ -1,0 +1,30 @@
+#pragma once
+// Number text shared by every text form the plug-in reads or writes (curve text,
+// preset text, state chunk): "%g"-style output with 6 significant digits and "."
+// as decimal point, and C-library-style reading that does not depend on the
+// process locale. Readers throw the standard library's exceptions with the
+// converters' short messages ("stof", "stoi", "stoll"); a non-finite number is
+// refused like any other bad number.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace numbertext
+{
+// Float widened to double, general notation, 6 significant digits ("0.140493", "1e-05").
+std::string formatfloat(float value);
+
+// Leading white space skipped; conversion stops at the first character that
+// cannot continue the number. Throws std::invalid_argument("stof") when no number
+// starts the text or it is not finite, std::out_of_range("stof") outside float range.
+float readfloat(std::string_view text);
+// Base-10 integers with optional sign; "stoi" for 32-bit, "stoll" for 64-bit.
+int readint(std::string_view text);
+int64_t readint64(std::string_view text);
+
+// The leading decimal number of a display text (digits, one ".", an exponent);
+// 0 when the text starts with none. Never throws, never returns a non-finite value.
+double leadingnumber(std::string_view text);
+// The leading base-10 integer of a display text, saturated to the int range; 0 when none.
+int leadinginteger(std::string_view text);
+} // namespace numbertext

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the plug-ins and tools (Release) and installs the plug-ins into the
+# user's plug-in folders: ~/.vst3, ~/.lv2 and ~/.clap/orchardly.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$jobs"
+
+artefacts=build/Velloran_artefacts/Release
+mkdir -p "$HOME/.vst3" "$HOME/.lv2"
+rm -rf "$HOME/.vst3/Velloran.vst3" "$HOME/.lv2/Velloran.lv2"
+cp -R "$artefacts/VST3/Velloran.vst3" "$HOME/.vst3/"
+cp -R "$artefacts/LV2/Velloran.lv2" "$HOME/.lv2/"
+echo "installed: $HOME/.vst3/Velloran.vst3"
+echo "installed: $HOME/.lv2/Velloran.lv2"
+if [ -f build/source/binding/Velloran.clap ]; then
+  mkdir -p "$HOME/.clap/orchardly"
+  cp build/source/binding/Velloran.clap "$HOME/.clap/orchardly/Velloran.clap"
+  echo "installed: $HOME/.clap/orchardly/Velloran.clap"
+fi
+echo "standalone: $(pwd)/$artefacts/Standalone/Velloran"

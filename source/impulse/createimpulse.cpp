@@ -1,0 +1,172 @@
+#include "source/impulse/createimpulse.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double log20 = 1.3010299956639813;   // log10 (20)
+constexpr double logres = 2.6020599913279625;  // log10 (400)
+
+double cutoff (double v) { return std::pow (10.0, 3.0 * v + log20); }
+double resonance (double v) { return std::pow (10.0, logres * v - 1.0); }
+
+// The filter's coefficients are recomputed from single-precision cutoff and
+// resonance. Cut-offs at or above Nyquist (20 kHz at a low sample rate) would
+// make tan() wrap and the filter blow up, so they are held just below it.
+void setfilter (juce::dsp::StateVariableTPTFilter<float>& filter, double hz, double q, int samplerate)
+{
+    filter.setCutoffFrequency (static_cast<float> (std::min (hz, 0.49 * samplerate)));
+    filter.setResonance (static_cast<float> (q));
+}
+} // namespace
+
+createimpulse::createimpulse() : juce::Thread ("createimpulsethread") {}
+
+createimpulse::~createimpulse()
+{
+    building.exchange (false);
+    stopThread (-1);
+}
+
+void createimpulse::configure (int rate, int channelcount)
+{
+    samplerate = rate;
+    channels = channelcount;
+    const auto buffers = static_cast<size_t> (channelcount <= 2 ? 1 : channelcount);
+    reverbimpulse.assign (buffers, {});
+    shimmerimpulse.assign (buffers, {});
+    reverbwrite.assign (static_cast<size_t> (channelcount), nullptr);
+    shimmerwrite.assign (static_cast<size_t> (channelcount), nullptr);
+
+    const juce::dsp::ProcessSpec spec { static_cast<double> (rate), 1u, static_cast<juce::uint32> (channelcount) };
+    highpassfilter.prepare (spec);
+    lowpassfilter.prepare (spec);
+    highpassfilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    lowpassfilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+}
+
+void createimpulse::allocateoutput()
+{
+    if (channels <= 2)
+    {
+        reverbimpulse[0] = juce::AudioBuffer<float> (channels, impulselength);
+        shimmerimpulse[0] = juce::AudioBuffer<float> (channels, impulselength);
+        for (int k = 0; k < channels; ++k)
+        {
+            reverbwrite[static_cast<size_t> (k)] = reverbimpulse[0].getWritePointer (k);
+            shimmerwrite[static_cast<size_t> (k)] = shimmerimpulse[0].getWritePointer (k);
+        }
+        return;
+    }
+    for (int k = 0; k < channels; ++k)
+    {
+        const auto i = static_cast<size_t> (k);
+        reverbimpulse[i] = juce::AudioBuffer<float> (1, impulselength);
+        shimmerimpulse[i] = juce::AudioBuffer<float> (1, impulselength);
+        reverbwrite[i] = reverbimpulse[i].getWritePointer (0);
+        shimmerwrite[i] = shimmerimpulse[i].getWritePointer (0);
+    }
+}
+
+void createimpulse::run()
+{
+    // The starter has already marked the build under way, so that a cancel that
+    // arrives before this thread gets going is not lost.
+    if (channels < 1)
+    {
+        impulseready.exchange (true);
+        building.exchange (false);
+        hasimpulse.exchange (true);
+        return;
+    }
+    allocateoutput();
+    highpassfilter.reset();
+    lowpassfilter.reset();
+
+    double energy = 0.0;
+    if (! synthesise (energy) || ! normalise (energy))
+        return;
+
+    impulseready.exchange (true);
+    building.exchange (false);
+    hasimpulse.exchange (true);
+}
+
+bool createimpulse::synthesise (double& energy)
+{
+    juce::Random random (seed);
+    const bool pan = curveinuse[5] && channels > 1;
+    for (int j = 0; j < impulselength; ++j)
+    {
+        curvevalues[0] = volumeiterator.next();
+        for (size_t s = 0; s < 4; ++s)
+            curvevalues[static_cast<size_t> (slotcurves[s])] = slotiterators[s].next();
+
+        double gain = curvevalues[0];
+        if (! (random.nextFloat() > 0.5f))
+            gain = -gain;
+
+        const double highcut = cutoff (curvevalues[1]);
+        const double lowcut = cutoff (curvevalues[3]);
+        setfilter (highpassfilter, highcut, resonance (curvevalues[2]), samplerate);
+        setfilter (lowpassfilter, lowcut, resonance (curvevalues[4]), samplerate);
+        const double position = curvevalues[5];
+        const double probability = std::pow (curvevalues[6], 4.0);
+        const double share = curvevalues[7];
+
+        for (int k = 0; k < channels; ++k)
+        {
+            double x = 0.0;
+            if (j < contentlength)
+            {
+                if (volumeiterator.pointreached)
+                    x = gain;
+                else if (probability > random.nextFloat())
+                {
+                    const double a = random.nextFloat();
+                    energy += a * a;
+                    x = a * gain;
+                }
+            }
+            if (pan)
+            {
+                const double q = static_cast<double> (k) / (channels - 1) * (1.0 - 2.0 * position) + position;
+                x *= 0.7071067812 * std::sin (1.5707963268 * q) + q;
+            }
+            const float low = lowpassfilter.processSample (k, static_cast<float> (x));
+            if (lowcut < 20000.0)
+                x = low;
+            const float high = highpassfilter.processSample (k, static_cast<float> (x));
+            if (highcut > 20.0)
+                x = high;
+
+            if (! building.load())
+                return false;
+            reverbwrite[static_cast<size_t> (k)][j] = static_cast<float> ((1.0 - share) * x);
+            shimmerwrite[static_cast<size_t> (k)][j] = static_cast<float> (share * x);
+        }
+        volumeiterator.pointreached = false;
+    }
+    return true;
+}
+
+bool createimpulse::normalise (double energy)
+{
+    const double rms = std::sqrt (energy / channels);
+    const double scale = 1.0 / std::max (rms, 1.0);
+    for (auto* list : { &reverbwrite, &shimmerwrite })
+    {
+        for (int k = 0; k < channels; ++k)
+        {
+            float* samples = (*list)[static_cast<size_t> (k)];
+            for (int j = 0; j < impulselength; ++j)
+            {
+                if (! building.load())
+                    return false;
+                samples[j] = static_cast<float> (samples[j] * scale);
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,114 @@
+// Preset text: the one-line form the clipboard and the factory table use.
+#include "framework/fieldreader.h"
+#include "framework/numbertext.h"
+#include "source/processor/VelloranAudioProcessor.h"
+
+#include <cmath>
+#include <stdexcept>
+
+juce::String VelloranAudioProcessor::get_preset (int index, char separator)
+{
+    const auto& slot = presets[static_cast<size_t> (index)];
+    std::string text = std::to_string (presetversion) + separator + std::to_string (slot.seed.load()) + separator;
+    for (int j = 0; j < paramcount; ++j)
+        text += numbertext::formatfloat (slot.values[static_cast<size_t> (j)]) + separator;
+    {
+        const std::lock_guard<curveguard> guard (curvelock);
+        for (const auto& c : slot.curves)
+            text += c.tostring (separator);
+    }
+    return juce::String::fromUTF8 (text.c_str(), static_cast<int> (text.size()));
+}
+
+// Reads the text into the slot field by field; fields read before an error stay.
+// Throws the parsers' errors.
+bool VelloranAudioProcessor::readpreset (const std::string& text, int index, char separator)
+{
+    auto& slot = presets[static_cast<size_t> (index)];
+    fieldreader fields (trimspace (text), separator);
+    numbertext::readint (fields.next());
+    slot.seed = numbertext::readint64 (fields.next());
+    for (int j = 0; j < paramcount; ++j)
+        slot.values[static_cast<size_t> (j)] = numbertext::readfloat (fields.next());
+
+    const std::lock_guard<curveguard> guard (curvelock);
+    if (slot.curves.size() != static_cast<size_t> (curveindex::count))
+        for (const auto& c : pots.curves)
+            slot.curves.emplace_back (c.defaultcurve, ',');
+    for (auto& c : slot.curves)
+    {
+        c.points.clear();
+        c.points = curve::readpoints (fields);
+    }
+    return true;
+}
+
+void VelloranAudioProcessor::set_preset (const juce::String& text, int index, char separator, bool printerrors)
+{
+    if (index < 0 || index >= slotcount)
+        return;
+    cancelbuild();
+    const auto backup = get_preset (index, ',');
+    const pluginpreset saved = presets[static_cast<size_t> (index)];
+
+    juce::String error;
+    try
+    {
+        readpreset (text.toStdString(), index, separator);
+    }
+    catch (const std::exception& e) { error = juce::String ("Error loading saved data: ") + e.what(); }
+    catch (const juce::String& e) { error = "Error loading saved data: " + e; }
+    catch (const char* e) { error = juce::String ("Error loading saved data: ") + e; }
+    catch (...) { error = "Error loading saved data"; }
+
+    if (error.isNotEmpty())
+    {
+        if (printerrors)
+            debug (error);
+        restoreslot (backup, saved, index);
+        return;
+    }
+    if (index == currentpreset)
+        applycurrentslot (false);
+}
+
+// Restores a slot after a failed load: from its text (so values come back at
+// the text form's 6 significant digits); if even that fails — only possible for
+// data that never went through the text form — from the saved record, made
+// valid. No further attempt is made either way.
+void VelloranAudioProcessor::restoreslot (const juce::String& backup, const pluginpreset& saved, int index)
+{
+    try
+    {
+        readpreset (backup.toStdString(), index, ',');
+    }
+    catch (...)
+    {
+        auto copy = saved;
+        sanitiseslot (copy);
+        const std::lock_guard<curveguard> guard (curvelock);
+        presets[static_cast<size_t> (index)] = copy;
+    }
+    if (index == currentpreset)
+        applycurrentslot (false);
+}
+
+void VelloranAudioProcessor::sanitiseslot (pluginpreset& slot)
+{
+    if (slot.curves.size() != static_cast<size_t> (curveindex::count))
+    {
+        slot.curves.clear();
+        for (const auto& c : pots.curves)
+            slot.curves.emplace_back (c.defaultcurve, ',');
+    }
+    for (size_t c = 0; c < slot.curves.size(); ++c)
+        if (! curve::isvalid (slot.curves[c].points))
+            slot.curves[c] = curve (pots.curves[c].defaultcurve, ',');
+    for (int j = 0; j < paramcount; ++j)
+    {
+        auto& value = slot.values[static_cast<size_t> (j)];
+        const auto& pot = pots.pots[static_cast<size_t> (j)];
+        if (! std::isfinite (value.load()))
+            value = pot.defaultvalue;
+    }
+}

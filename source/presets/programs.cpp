@@ -1,0 +1,37 @@
+// Program switching and applying a slot to the host parameters (message thread).
+#include "source/processor/VelloranAudioProcessor.h"
+
+void VelloranAudioProcessor::setCurrentProgram (int index)
+{
+    if (index == currentpreset || index < 0 || index >= programcount)
+        return;
+    cancelbuild();
+    auto& slot = presets[static_cast<size_t> (index)];
+    undomanager.beginNewTransaction ("Changed preset to " + slot.name);
+    currentpreset = index;
+    if (slot.seed == 0)
+        slot.seed = juce::Time::currentTimeMillis();
+    applycurrentslot (false);
+    undomanager.beginNewTransaction();
+}
+
+void VelloranAudioProcessor::applycurrentslot (bool jumpsmoothers)
+{
+    const auto& slot = presets[static_cast<size_t> (currentpreset.load())];
+    for (int j = 0; j < paramcount; ++j)
+    {
+        auto& pot = pots.pots[static_cast<size_t> (j)];
+        const float value = slot.values[static_cast<size_t> (j)];
+        if (auto* parameter = apvts->getParameter (pot.id))
+            parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, pot.normalise (value)));
+        if (jumpsmoothers && pot.smoothtime > 0.0f)
+        {
+            pot.target = value;
+            pot.jump = true;
+            currentstate.values[static_cast<size_t> (j)] = value;
+        }
+    }
+    currentstate.seed = slot.seed.load();
+    requestrebuild();
+    updatevis = true;
+}

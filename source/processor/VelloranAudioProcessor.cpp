@@ -1,0 +1,80 @@
+#include "source/processor/VelloranAudioProcessor.h"
+
+#include "source/processor/parameters.h"
+
+VelloranAudioProcessor::VelloranAudioProcessor()
+    : loomworks_dsp (BusesProperties()
+                         .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                         .withOutput ("Output", juce::AudioChannelSet::stereo(), true),
+                     create_parameters())
+{
+    currentstate.curves.clear();
+    vibratodamper.reset (0.0, 1.0, -1.0, 44100, 0);
+    opensettings (getName());
+
+    pots.curves.assign (defaultcurvelist().begin(), defaultcurvelist().end());
+    loadfactorypresets();
+
+    pots.pots = createpotentiometers();
+    for (int j = 0; j < paramcount; ++j)
+        pots.pots[static_cast<size_t> (j)].defaultvalue = presets[0].values[static_cast<size_t> (j)];
+
+    registerparameters();
+}
+
+VelloranAudioProcessor::~VelloranAudioProcessor()
+{
+    cancelbuild();
+    waitforworker();
+}
+
+void VelloranAudioProcessor::waitforworker()
+{
+    // A cancelled build notices the cleared flag at its next sample; joining is short.
+    impulsegen.stopThread (-1);
+}
+
+bool VelloranAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    return input == layouts.getMainOutputChannelSet() && input.size() > 0;
+}
+
+double VelloranAudioProcessor::getTailLengthSeconds() const
+{
+    return samplerate > 0 ? static_cast<double> (impulsegen.impulselength) / samplerate : 0.0;
+}
+
+juce::AudioProcessorEditor* VelloranAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool VelloranAudioProcessor::hasEditor() const { return true; }
+
+const juce::String VelloranAudioProcessor::getProgramName (int index)
+{
+    if (index < 0 || index >= programcount)
+        return {};
+    return presets[static_cast<size_t> (index)].name;
+}
+
+void VelloranAudioProcessor::changeProgramName (int index, const juce::String& name)
+{
+    if (index < 0 || index >= programcount)
+        return;
+    // A line break would shift every later line of the saved state.
+    presets[static_cast<size_t> (index)].name = name.replaceCharacters ("\r\n", "  ");
+}
+
+int VelloranAudioProcessor::findcurve (int curvenumber) const
+{
+    for (int slot = 1; slot <= 4; ++slot)
+        if (static_cast<int> (currentstate.values[static_cast<size_t> (paramindex::curve1 + slot - 1)]) == curvenumber)
+            return slot;
+    return -1;
+}
+
+int VelloranAudioProcessor::headsize (int piece) { return std::clamp (4 * piece, 512, 4096); }
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new VelloranAudioProcessor(); }

@@ -1,0 +1,177 @@
+// The real-time path (audio thread): no allocation, no locks, no system calls,
+// except at the block-level events of a channel-count change, a build start and
+// an impulse hand-off.
+#include "source/curves/curveparams.h"
+#include "source/processor/VelloranAudioProcessor.h"
+#include "source/processor/parameters.h"
+
+#include <cmath>
+
+void VelloranAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int channels = buffer.getNumChannels();
+    const int samples = buffer.getNumSamples();
+    if (channels == 0 || samples == 0)
+        return;
+
+    if (channels != channelcount)
+    {
+        channelcount = channels;
+        reseteverything();
+    }
+    for (int c = getTotalNumInputChannels(); c < channels; ++c)
+        buffer.clear (c, 0, samples);
+    if (blocksize < 1)
+        return;
+
+    impulsebookkeeping (samples);
+    if (! impulsegen.hasimpulse.load())
+        return;
+
+    takeoverparametertargets();
+    // Hosts may send blocks longer than announced: never past the buffers' size.
+    for (int start = 0; start < samples; start += piecesize())
+        processpiece (buffer, start, std::min (piecesize(), samples - start));
+}
+
+// Targets and jumps left by other threads reach the ramps here, once per block.
+void VelloranAudioProcessor::takeoverparametertargets()
+{
+    for (auto& pot : pots.pots)
+    {
+        if (pot.smoothtime <= 0.0f)
+            continue;
+        const float target = pot.target;
+        if (pot.jump.load())
+        {
+            pot.jump = false;
+            pot.smoothed.setCurrentAndTargetValue (target);
+        }
+        else if (target != pot.smoothed.getTargetValue())
+            pot.smoothed.setTargetValue (target);
+    }
+}
+
+void VelloranAudioProcessor::processpiece (juce::AudioBuffer<float>& buffer, int start, int length)
+{
+    const bool assigned = shimmerenabled && findcurve (curveindex::shimmer) != -1;
+    vibrato (buffer, start, length);
+    shimmer (length, assigned);
+    convolve (length, assigned);
+    mix (buffer, start, length, assigned);
+}
+
+void VelloranAudioProcessor::vibrato (const juce::AudioBuffer<float>& input, int start, int length)
+{
+    auto& depthramp = pots.pots[paramindex::depth].smoothed;
+    auto& speedramp = pots.pots[paramindex::speed].smoothed;
+    const float lastchannel = static_cast<float> (channelcount - 1);
+    for (int i = 0; i < length; ++i)
+    {
+        const float depth = depthramp.getNextValue();
+        const float speed = speedramp.getNextValue();
+        currentstate.values[paramindex::depth] = depth;
+        currentstate.values[paramindex::speed] = speed;
+
+        const float twospeed = 2.0f * speed;
+        const double f = (twospeed + 0.2) * (twospeed + 0.2);
+        vibratowritepos = (vibratowritepos + 1) % samplerate;
+        vibratophase = std::fmod (f / samplerate + vibratophase, 1.0);
+        const double excursion = std::pow (static_cast<double> (depth), 4.0) / f;
+
+        for (int c = 0; c < channelcount; ++c)
+        {
+            const float in = input.getSample (c, start + i);
+            delaybuffer.setSample (c, vibratowritepos, in);
+            const double d = vibratodamper.nextvalue (excursion, c);
+            if (d <= 1e-10)
+            {
+                wetbuffer.setSample (c, i, in);
+                continue;
+            }
+            const double offset = channelcount > 1 ? c / lastchannel * 0.25 : 0.0;
+            const double s = std::sin (juce::MathConstants<double>::twoPi * (offset + vibratophase));
+            const double delay = (0.5 * s + 0.5) * d * 0.04 * (samplerate - 1);
+            const float q = static_cast<float> (samplerate + (vibratowritepos - delay));
+            const int i0 = static_cast<int> (std::floor (q)) % samplerate;
+            const int i1 = static_cast<int> (std::ceil (q)) % samplerate;
+            const float t = q - std::floor (q);
+            wetbuffer.setSample (c, i, (1.0f - t) * delaybuffer.getSample (c, i0) + t * delaybuffer.getSample (c, i1));
+        }
+    }
+}
+
+void VelloranAudioProcessor::shimmer (int length, bool assigned)
+{
+    const int pitch = static_cast<int> (currentstate.values[paramindex::shimmerpitch]);
+    if (shimmerenabled && pitch != currentpitch)
+    {
+        currentpitch = pitch;
+        pitchshifter.setPitchSemiTones (currentpitch);
+    }
+    if (! assigned)
+        return;
+    if (currentpitch == 0)
+    {
+        for (int c = 0; c < channelcount; ++c)
+            shimmerbuffer.copyFrom (c, 0, wetbuffer, c, 0, length);
+        return;
+    }
+    for (int i = 0; i < length; ++i)
+        for (int c = 0; c < channelcount; ++c)
+            interleaved[static_cast<size_t> (i * channelcount + c)] = wetbuffer.getSample (c, i);
+    pitchshifter.putSamples (interleaved.data(), static_cast<unsigned int> (length));
+    const int received = static_cast<int> (pitchshifter.receiveSamples (interleaved.data(), static_cast<unsigned int> (length)));
+    for (int c = 0; c < channelcount; ++c)
+    {
+        for (int i = 0; i < received; ++i)
+            shimmerbuffer.setSample (c, i, interleaved[static_cast<size_t> (i * channelcount + c)]);
+        shimmerbuffer.clear (c, received, length - received);
+    }
+}
+
+void VelloranAudioProcessor::convolve (int length, bool assigned)
+{
+    auto run = [length] (juce::dsp::Convolution& engine, juce::AudioBuffer<float>& buffer, int first, int count)
+    {
+        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers() + first, static_cast<size_t> (count), 0,
+                                            static_cast<size_t> (length));
+        engine.process (juce::dsp::ProcessContextReplacing<float> (block));
+    };
+    if (channelcount <= 2)
+    {
+        run (*reverbconvolvers[0], wetbuffer, 0, channelcount);
+        if (assigned)
+            run (*shimmerconvolvers[0], shimmerbuffer, 0, channelcount);
+        return;
+    }
+    for (int c = 0; c < channelcount; ++c)
+    {
+        run (*reverbconvolvers[static_cast<size_t> (c)], wetbuffer, c, 1);
+        if (assigned)
+            run (*shimmerconvolvers[static_cast<size_t> (c)], shimmerbuffer, c, 1);
+    }
+}
+
+void VelloranAudioProcessor::mix (juce::AudioBuffer<float>& buffer, int start, int length, bool assigned)
+{
+    auto& dryramp = pots.pots[paramindex::dry].smoothed;
+    auto& wetramp = pots.pots[paramindex::wet].smoothed;
+    for (int i = 0; i < length; ++i)
+    {
+        const float dry = dryramp.getNextValue();
+        const float wet = wetramp.getNextValue();
+        currentstate.values[paramindex::dry] = dry;
+        currentstate.values[paramindex::wet] = wet;
+        const double gain = (2.0 * wet) * (2.0 * wet);
+        for (int c = 0; c < channelcount; ++c)
+        {
+            const float dryproduct = dry * buffer.getSample (c, start + i);
+            double wetsum = wetbuffer.getSample (c, i);
+            if (assigned)
+                wetsum += shimmerbuffer.getSample (c, i);
+            buffer.setSample (c, start + i, static_cast<float> (dryproduct + gain * wetsum));
+        }
+    }
+}

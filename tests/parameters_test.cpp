@@ -1,0 +1,90 @@
+#include "source/processor/parameters.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace valuetext;
+
+TEST (Parameters, ToTextTable)
+{
+    struct row
+    {
+        const floattotext& fn;
+        float value;
+        const char* text;
+    };
+    const row rows[] = {
+        { tonormalized, 0.5f, "0.500" },   { topercent, 0.57f, "57.0%" },   { topercent, 1.0f, "100.0%" },
+        { tolength, 0.53f, "1757ms" },     { tolength, 0.0f, "100ms" },     { tolength, 1.0f, "6000ms" },
+        { tospeed, 0.0f, "0.0hz" },        { tospeed, 1.0f, "4.8hz" },      { tocutoff, 0.0f, "20hz" },
+        { tocutoff, 1.0f, "20000hz" },     { toresonance, 0.0f, "0.1" },    { toresonance, 1.0f, "40.0" },
+        { toresonance, 0.3f, "0.6" },      { tonormalized, 0.0005f, "0.001" },
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ (r.fn (r.value, 100), r.text) << r.text;
+
+    EXPECT_EQ (toqn (0, 100), "off");
+    EXPECT_EQ (toqn (4, 100), "4qn");
+    EXPECT_EQ (topitch (0, 100), "off");
+    EXPECT_EQ (topitch (12, 12), "12 semitones");
+    EXPECT_EQ (topitch (12, 11), "12st");
+    EXPECT_EQ (topitch (-7, 2), "-7st");
+}
+
+TEST (Parameters, FromTextTable)
+{
+    struct row
+    {
+        const floatfromtext& fn;
+        const char* text;
+        float expected;
+    };
+    const row rows[] = {
+        { fromlength, "2", 0.567462f },     { fromlength, "2s", 0.567462f },   { fromlength, "2000", 0.567462f },
+        { fromlength, "2000ms", 0.567462f }, { fromlength, "50ms", 0.0f },     { fromlength, "hello", 0.0f },
+        { fromcutoff, "1k", 0.566323f },    { fromcutoff, "1khz", 0.566323f }, { fromcutoff, "1", 0.566323f },
+        { fromcutoff, "500hz", 0.466000f }, { fromcutoff, "x", 0.0f },         { fromresonance, "40", 1.0f },
+        { fromresonance, "0", 0.0f },       { frompercent, "57%", 0.57f },     { frompercent, "250", 1.0f },
+        { fromnormalized, "0.25", 0.25f },  { fromnormalized, "-3", 0.0f },    { fromnormalized, "nan", 0.0f },
+        { fromspeed, "4.84hz", 1.0f },      { fromspeed, "-1", 0.0f },         { fromspeed, "", 0.0f },
+    };
+    for (const auto& r : rows)
+        EXPECT_NEAR (r.fn (r.text), r.expected, 1e-4) << r.text;
+
+    for (const char* off : { "off", "OFF", "Off" })
+    {
+        EXPECT_EQ (fromqn (off), 0);
+        EXPECT_EQ (frompitch (off), 0);
+    }
+    EXPECT_EQ (fromqn ("20"), 16);
+    EXPECT_EQ (fromqn ("4qn"), 4);
+    EXPECT_EQ (frompitch ("-30"), -24);
+    EXPECT_EQ (frompitch ("7 semitones"), 7);
+    EXPECT_EQ (frompitch ("abc"), 0);
+    EXPECT_EQ (fromqn ("99999999999999"), 16);
+}
+
+TEST (Parameters, HostParametersMatchTheTable)
+{
+    VelloranAudioProcessor p;
+    const auto& params = p.getParameters();
+    ASSERT_EQ (params.size(), 16);
+    const char* ids[] = { "dry",    "wet",    "density", "length",   "sync",        "depth",   "speed",      "curve1",
+                          "curve2", "curve3", "curve4",  "highpass", "highpassres", "lowpass", "lowpassres", "shimmerpitch" };
+    const float defaults[] = { 1, 0.57f, 0.5f, 0.53f, 0, 0.55f, 0.65f, 1, 3, 5, 7, 0, 0.3f, 1, 0.14f, 12 };
+    for (int j = 0; j < 16; ++j)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[j]);
+        ASSERT_NE (ranged, nullptr);
+        EXPECT_EQ (ranged->getParameterID(), ids[j]);
+        EXPECT_NEAR (testsupport::plainvalue (p, ids[j]), defaults[j], 1e-6) << ids[j];
+        EXPECT_NEAR (p.currentstate.values[static_cast<size_t> (j)], defaults[j], 1e-6) << ids[j];
+        EXPECT_EQ (p.pots.pots[static_cast<size_t> (j)].id, ids[j]);
+    }
+    EXPECT_EQ (params[0]->getName (100), "Dry");
+    EXPECT_EQ (params[4]->getName (100), "Length (quarter note)");
+    EXPECT_EQ (params[3]->getText (params[3]->getValue(), 100), "1757ms");
+    EXPECT_EQ (params[10]->getText (params[10]->getValue(), 100), "Shimmer");
+    EXPECT_EQ (params[15]->getText (params[15]->getValue(), 100), "12 semitones");
+    EXPECT_NEAR (params[3]->getValueForText ("2s"), 0.567462f, 1e-4);
+}

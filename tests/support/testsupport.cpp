@@ -1,0 +1,71 @@
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+// JUCE's message manager must exist for parameters and timers.
+class juceenvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void TearDown() override { initialiser.reset(); }
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
+};
+
+[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment (new juceenvironment);
+} // namespace
+
+namespace testsupport
+{
+void setplain (VelloranAudioProcessor& p, const juce::String& id, float plain)
+{
+    auto* parameter = p.apvts->getParameter (id);
+    const auto range = parameter->getNormalisableRange();
+    parameter->setValueNotifyingHost (range.convertTo0to1 (plain));
+}
+
+float plainvalue (VelloranAudioProcessor& p, const juce::String& id)
+{
+    auto* parameter = p.apvts->getParameter (id);
+    return parameter->convertFrom0to1 (parameter->getValue());
+}
+
+void prepare (VelloranAudioProcessor& p, int channels, double rate, int block)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    const auto set = juce::AudioChannelSet::canonicalChannelSet (channels);
+    layout.inputBuses.add (set.size() == channels ? set : juce::AudioChannelSet::discreteChannels (channels));
+    layout.outputBuses.add (layout.inputBuses[0]);
+    p.setBusesLayout (layout);
+    p.setRateAndBufferSizeDetails (rate, block);
+    p.prepareToPlay (rate, block);
+}
+
+bool waitforimpulse (VelloranAudioProcessor& p, int channels, int block, int maxblocks)
+{
+    juce::AudioBuffer<float> buffer (channels, block);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < maxblocks; ++i)
+    {
+        buffer.clear();
+        p.processBlock (buffer, midi);
+        if (p.impulsegen.hasimpulse.load() && ! p.impulsegen.isThreadRunning())
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    return false;
+}
+
+juce::AudioBuffer<float> process (VelloranAudioProcessor& p, const juce::AudioBuffer<float>& input)
+{
+    juce::AudioBuffer<float> buffer (input);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    return buffer;
+}
+} // namespace testsupport

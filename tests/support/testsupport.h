@@ -1,0 +1,25 @@
+#pragma once
+// Shared helpers for the tests: a processor driven as a host would drive it.
+#include "source/processor/VelloranAudioProcessor.h"
+#include "source/processor/parameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace testsupport
+{
+// Sets parameter `id` to a plain value, notifying host and listeners.
+void setplain (VelloranAudioProcessor& p, const juce::String& id, float plain);
+float plainvalue (VelloranAudioProcessor& p, const juce::String& id);
+
+// Prepares for a layout of `channels` channels.
+void prepare (VelloranAudioProcessor& p, int channels, double rate, int block);
+
+// Processes blocks until the first impulse is in use (or `maxblocks` pass);
+// returns true once it is.
+bool waitforimpulse (VelloranAudioProcessor& p, int channels, int block, int maxblocks = 2000);
+
+// Processes one block of `input` (copied) and returns the output.
+juce::AudioBuffer<float> process (VelloranAudioProcessor& p, const juce::AudioBuffer<float>& input);
+} // namespace testsupport
