@@ -58,6 +58,12 @@ public:
     // Cancels a build under way and waits for the worker to leave `run` first.
     void reseteverything();
 
+    // Copies the current slot's curves, the knob values and the seed into the
+    // worker's inputs (allocates: the curve copies). Audio thread, or any thread
+    // while no build runs and no audio is processed (tools). Returns false when a
+    // curve writer holds the curves.
+    bool loadworkerinputs();
+
     // Cancels a build under way (any thread).
     void cancelbuild() { impulsegen.building.exchange (false); }
     // Asks for a new impulse at the start of the next block (any thread).

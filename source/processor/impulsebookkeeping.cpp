@@ -56,13 +56,28 @@ void VelloranAudioProcessor::countdown (int samples)
     }
 }
 
-// Copies the inputs into the worker and starts it. Allocates (the curve copies).
-// Returns false, leaving the request standing, while the previous worker thread
-// is still alive or a curve writer holds the curves.
+// Starts a build. Returns false, leaving the request standing, while the
+// previous worker thread is still alive or a curve writer holds the curves.
 bool VelloranAudioProcessor::startbuild()
 {
-    if (impulsegen.isThreadRunning())
+    if (impulsegen.isThreadRunning() || ! loadworkerinputs())
         return false;
+
+    rebuildrequested.exchange (false);
+    rebuildcountdown.exchange (-1.0f);
+    tempocountdown = -1.0f;
+    ++buildsstarted;
+
+    impulsegen.building.exchange (true);
+    if (isNonRealtime())
+        impulsegen.run();
+    else
+        impulsegen.startThread();
+    return true;
+}
+
+bool VelloranAudioProcessor::loadworkerinputs()
+{
     std::unique_lock<curveguard> guard (curvelock, std::try_to_lock);
     if (! guard.owns_lock())
         return false;
@@ -91,17 +106,6 @@ bool VelloranAudioProcessor::startbuild()
                                values[paramindex::lowpass], values[paramindex::lowpassres], 0.5,
                                values[paramindex::density], 0.0 };
     impulsegen.seed = slot.seed;
-
-    rebuildrequested.exchange (false);
-    rebuildcountdown.exchange (-1.0f);
-    tempocountdown = -1.0f;
-    ++buildsstarted;
-
-    impulsegen.building.exchange (true);
-    if (isNonRealtime())
-        impulsegen.run();
-    else
-        impulsegen.startThread();
     return true;
 }
 

@@ -1,0 +1,2 @@
+#include "source/editor/sprites.h"
+const int handsprites[handentries][6] = {};
