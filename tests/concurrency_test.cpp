@@ -1,0 +1,78 @@
+// The audio thread, the worker and a message thread working at once.
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+// Runs `audio` blocks on one thread while `other` runs on this one.
+template <typename Other>
+void withaudiothread (VelloranAudioProcessor& p, int channels, Other&& other)
+{
+    std::atomic<bool> stop { false };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (channels, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+        while (! stop.load())
+        {
+            for (int c = 0; c < channels; ++c)
+                buffer.setSample (c, 0, random.nextFloat());
+            p.processBlock (buffer, midi);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < 256; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+        }
+    });
+    other();
+    stop = true;
+    audio.join();
+}
+} // namespace
+
+TEST (Concurrency, PresetLoadsAndParameterStormsDuringBuilds)
+{
+    VelloranAudioProcessor p;
+    testsupport::prepare (p, 2, 48000.0, 256);
+    withaudiothread (p, 2, [&]
+    {
+        juce::Random random (8);
+        for (int i = 0; i < 60; ++i)
+        {
+            p.set_preset (p.get_preset (random.nextInt (10), ','), 0, ',', false);
+            p.setCurrentProgram (random.nextInt (18));
+            for (const char* id : { "density", "length", "lowpass", "curve2", "dry" })
+                testsupport::setplain (p, id, random.nextFloat() * (juce::String (id).startsWith ("curve") ? 7.0f : 1.0f));
+            juce::MemoryBlock state;
+            p.getStateInformation (state);
+            p.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+        }
+    });
+    for (const auto& slot : p.presets)
+        for (const auto& c : slot.curves)
+            EXPECT_TRUE (curve::isvalid (c.points));
+}
+
+TEST (Concurrency, ChannelCountChangesAndDestructionDuringBuilds)
+{
+    for (int round = 0; round < 6; ++round)
+    {
+        VelloranAudioProcessor p;
+        testsupport::setplain (p, "length", 1.0f);
+        testsupport::prepare (p, 2, 48000.0, 256);
+        juce::MidiBuffer midi;
+        for (int channels : { 2, 1, 6, 2 })
+        {
+            juce::AudioBuffer<float> buffer (channels, 256);
+            buffer.clear();
+            p.processBlock (buffer, midi); // resets and starts a build
+            std::this_thread::sleep_for (std::chrono::milliseconds (round));
+        }
+        // destroyed here while the last build may still run
+    }
+}
