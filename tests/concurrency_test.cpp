@@ -20,6 +20,7 @@ void withaudiothread (VelloranAudioProcessor& p, int channels, Other&& other)
         juce::Random random (3);
         while (! stop.load())
         {
+            buffer.clear();
             for (int c = 0; c < channels; ++c)
                 buffer.setSample (c, 0, random.nextFloat());
             p.processBlock (buffer, midi);

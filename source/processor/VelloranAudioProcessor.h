@@ -54,6 +54,20 @@ public:
     // First slot 1..4 whose curve-slot parameter holds `curvenumber` (1..7); -1 if none.
     int findcurve (int curvenumber) const;
 
+    // Curve edits on the selected curve of the current slot (message thread).
+    // The selected curve: curve 0 for slot 0 or an empty slot, else the slot's curve.
+    int selectedcurve() const;
+    // Callers pass a valid point index (middle points only for deletepoint).
+    void movetension (int point, float tension);
+    void deletepoint (int point);
+    // Inserts (x, y) before the first later point; returns its index.
+    int insertpoint (float x, float y);
+    void movepoint (int point, float x, float y);
+    void resetcurve();
+    // A text that does not parse leaves the curve as it was.
+    void pastecurve (const juce::String& text);
+    juce::String copycurve();
+
     // Buffers, engines and filters for the current channel count and block size.
     // Cancels a build under way and waits for the worker to leave `run` first.
     void reseteverything();
@@ -136,6 +150,8 @@ private:
     void convolve (int length, bool assigned);
     void mix (juce::AudioBuffer<float>& buffer, int start, int length, bool assigned);
     void waitforworker();
+    template <typename Change>
+    void editselectedcurve (Change&& change);
     void prepareengines();
 
     bool shimmerenabled = true;

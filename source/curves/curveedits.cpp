@@ -1,0 +1,90 @@
+// Edit operations on the selected curve of the current slot (message thread).
+// Each one cancels the build under way, changes the curve under the curve
+// guard, and requests a new build.
+#include "source/processor/VelloranAudioProcessor.h"
+#include "source/processor/parameters.h"
+
+int VelloranAudioProcessor::selectedcurve() const
+{
+    const int slot = selectedslot;
+    if (slot < 1 || slot > 4)
+        return 0;
+    return std::clamp (static_cast<int> (currentstate.values[static_cast<size_t> (paramindex::curve1 + slot - 1)]), 0, 7);
+}
+
+template <typename Change>
+void VelloranAudioProcessor::editselectedcurve (Change&& change)
+{
+    cancelbuild();
+    {
+        const std::lock_guard<curveguard> guard (curvelock);
+        auto& c = presets[static_cast<size_t> (currentpreset.load())].curves[static_cast<size_t> (selectedcurve())];
+        change (c);
+    }
+    requestrebuild();
+}
+
+void VelloranAudioProcessor::movetension (int pointindex, float tension)
+{
+    editselectedcurve ([&] (curve& c) { c.points[static_cast<size_t> (pointindex)].tension = tension; });
+}
+
+void VelloranAudioProcessor::deletepoint (int pointindex)
+{
+    editselectedcurve ([&] (curve& c) { c.points.erase (c.points.begin() + pointindex); });
+}
+
+int VelloranAudioProcessor::insertpoint (float x, float y)
+{
+    int index = 0;
+    editselectedcurve ([&] (curve& c)
+    {
+        const int count = static_cast<int> (c.points.size());
+        index = 1;
+        while (index < count && ! (c.points[static_cast<size_t> (index)].x > x))
+            ++index;
+        point p { x, y, c.points[static_cast<size_t> (index - 1)].tension, true };
+        c.points.insert (c.points.begin() + index, p);
+    });
+    return index;
+}
+
+void VelloranAudioProcessor::movepoint (int pointindex, float x, float y)
+{
+    editselectedcurve ([&] (curve& c)
+    {
+        auto& p = c.points[static_cast<size_t> (pointindex)];
+        p.x = x;
+        p.y = y;
+    });
+}
+
+void VelloranAudioProcessor::resetcurve()
+{
+    const curve replacement (pots.curves[static_cast<size_t> (selectedcurve())].defaultcurve, ',');
+    editselectedcurve ([&] (curve& c) { c = replacement; });
+    updatevis = true;
+}
+
+void VelloranAudioProcessor::pastecurve (const juce::String& text)
+{
+    editselectedcurve ([&] (curve& c)
+    {
+        const auto backup = c.tostring (',');
+        try
+        {
+            c = curve (text, ',');
+        }
+        catch (...)
+        {
+            c = curve (backup, ',');
+        }
+    });
+    updatevis = true;
+}
+
+juce::String VelloranAudioProcessor::copycurve()
+{
+    const std::lock_guard<curveguard> guard (curvelock);
+    return presets[static_cast<size_t> (currentpreset.load())].curves[static_cast<size_t> (selectedcurve())].tostring (',');
+}

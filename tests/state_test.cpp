@@ -1,0 +1,214 @@
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MemoryBlock save (VelloranAudioProcessor& p)
+{
+    juce::MemoryBlock m;
+    p.getStateInformation (m);
+    return m;
+}
+
+juce::String lastline (VelloranAudioProcessor& p) { return p.getdebugtext().fromLastOccurrenceOf ("\n", false, false); }
+} // namespace
+
+TEST (State, FreshChunkLayoutAndExactRoundTrip)
+{
+    VelloranAudioProcessor p;
+    p.changeProgramName (4, juce::String::fromUTF8 ("\xe6\x98\xa5\xe3\x81\xae\xe9\x9f\xbf"));
+    p.changeProgramName (5, "two\nlines");
+    const auto chunk = save (p);
+    const juce::String text (static_cast<const char*> (chunk.getData()), chunk.getSize() - 1);
+    EXPECT_EQ (static_cast<const char*> (chunk.getData())[chunk.getSize() - 1], 0);
+    EXPECT_TRUE (text.startsWith ("0\n0\n0\nhall\n" + juce::String (p.presets[0].seed.load())
+                                  + "\n1\n0.57\n0.5\n0.53\n0\n0.55\n0.65\n1\n3\n5\n7\n0\n0.3\n1\n0.14\n12\n3\n0\n0\n0.2\n0.07\n1\n0.7\n1\n0\n0.5\n2\n"));
+
+    VelloranAudioProcessor q;
+    q.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+    EXPECT_EQ (save (q), chunk);
+    EXPECT_EQ (q.getProgramName (4), p.getProgramName (4));
+    EXPECT_EQ (q.getProgramName (5), "two lines");
+    EXPECT_TRUE (q.getdebugtext().isEmpty());
+
+    // Without the trailing zero it loads the same.
+    VelloranAudioProcessor r;
+    r.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()) - 1);
+    EXPECT_EQ (save (r), chunk);
+}
+
+TEST (State, CurrentSlotAndSelectionAreRestoredAndApplied)
+{
+    VelloranAudioProcessor p;
+    p.setCurrentProgram (7);
+    p.selectedslot = 3;
+    const auto chunk = save (p);
+    VelloranAudioProcessor q;
+    q.rebuildrequested = false;
+    q.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+    EXPECT_EQ (q.getCurrentProgram(), 7);
+    EXPECT_EQ (q.selectedslot.load(), 3);
+    EXPECT_NEAR (testsupport::plainvalue (q, "dry"), 0.84f, 1e-6);
+    EXPECT_NEAR (q.currentstate.values[paramindex::dry], 0.84f, 1e-6); // smoothed value jumps
+    EXPECT_EQ (q.currentstate.seed.load(), 1707575061535);
+    EXPECT_TRUE (q.rebuildrequested.load());
+    EXPECT_TRUE (q.updatevis.load());
+}
+
+TEST (State, CutChunkKeepsWhatWasReadAndLogs)
+{
+    VelloranAudioProcessor p;
+    for (int k = 0; k < 18; ++k)
+        p.changeProgramName (k, "saved " + juce::String (k));
+    const auto chunk = save (p);
+    const juce::String text (static_cast<const char*> (chunk.getData()), chunk.getSize() - 1);
+    const int slot5 = text.indexOf ("saved 5\n");
+    const auto cut = text.substring (0, slot5 + 30); // inside slot 5's values
+
+    VelloranAudioProcessor q;
+    q.setStateInformation (cut.toRawUTF8(), static_cast<int> (cut.getNumBytesAsUTF8()));
+    for (int k = 0; k <= 5; ++k)
+        EXPECT_EQ (q.getProgramName (k), "saved " + juce::String (k));
+    EXPECT_EQ (q.getProgramName (6), "ufo");
+    EXPECT_TRUE (lastline (q).endsWith ("Error loading saved data: stof")) << q.getdebugtext();
+    for (const auto& slot : q.presets)
+        for (const auto& c : slot.curves)
+            EXPECT_TRUE (curve::isvalid (c.points));
+}
+
+TEST (State, DamagedFieldsAreRefusedOrMended)
+{
+    VelloranAudioProcessor p;
+    const auto chunk = save (p);
+    juce::StringArray lines;
+    lines.addTokens (juce::String (static_cast<const char*> (chunk.getData()), chunk.getSize() - 1), "\n", {});
+    auto load = [] (juce::StringArray l)
+    {
+        auto q = std::make_unique<VelloranAudioProcessor>();
+        const auto t = l.joinIntoString ("\n");
+        q->setStateInformation (t.toRawUTF8(), static_cast<int> (t.getNumBytesAsUTF8()));
+        return q;
+    };
+    {
+        auto l = lines;
+        l.set (1, "99");
+        l.set (2, "-4");
+        auto q = load (l);
+        EXPECT_EQ (q->getCurrentProgram(), 17);
+        EXPECT_EQ (q->selectedslot.load(), 0);
+    }
+    {
+        auto l = lines;
+        l.set (5, "nan"); // slot 0, dry
+        auto q = load (l);
+        EXPECT_TRUE (lastline (*q).endsWith ("Error loading saved data: stof"));
+    }
+    {
+        auto l = lines;
+        l.set (22, "0.5"); // slot 0, volume curve, first x
+        auto q = load (l);
+        EXPECT_EQ (q->presets[0].curves[0].tostring (','), "3,0,0,0.2,0.07,1,0.7,1,0,0.5,");
+        EXPECT_TRUE (q->getdebugtext().contains ("None of program 0"));
+    }
+    {
+        auto l = lines;
+        l.set (21, "2147483648"); // a huge point count
+        auto q = load (l);
+        EXPECT_TRUE (q->getdebugtext().contains ("Error loading saved data"));
+    }
+    auto q = load ({});
+    EXPECT_TRUE (lastline (*q).endsWith ("Error loading saved data: stoi"));
+}
+
+TEST (State, FuzzedChunksNeverBreakInvariants)
+{
+    VelloranAudioProcessor p;
+    const auto chunk = save (p);
+    juce::Random random (17);
+    for (int n = 0; n < 400; ++n)
+    {
+        juce::MemoryBlock m (chunk);
+        auto* bytes = static_cast<char*> (m.getData());
+        size_t size = m.getSize();
+        if (n % 4 == 0)
+            size = static_cast<size_t> (random.nextInt (static_cast<int> (size)));
+        else if (n % 4 == 1)
+            for (int k = 0; k < 8; ++k)
+                bytes[random.nextInt (static_cast<int> (size))] = static_cast<char> (random.nextInt (256));
+        else if (n % 4 == 2)
+            for (size_t k = 0; k < size; ++k)
+                bytes[k] = static_cast<char> (random.nextInt (256));
+        else
+            for (int k = 0; k < 8; ++k)
+                bytes[random.nextInt (static_cast<int> (size))] = "0123456789\n.-e"[random.nextInt (15)];
+        p.setStateInformation (bytes, static_cast<int> (size));
+        ASSERT_GE (p.getCurrentProgram(), 0);
+        ASSERT_LT (p.getCurrentProgram(), 18);
+        ASSERT_GE (p.selectedslot.load(), 0);
+        ASSERT_LE (p.selectedslot.load(), 4);
+        for (const auto& slot : p.presets)
+        {
+            if (&slot - p.presets.data() >= 18)
+                break;
+            ASSERT_EQ (slot.curves.size(), 8u);
+            for (const auto& c : slot.curves)
+                ASSERT_TRUE (curve::isvalid (c.points));
+            for (float v : { slot.values[0].load(), slot.values[15].load() })
+                ASSERT_TRUE (std::isfinite (v));
+        }
+    }
+}
+
+TEST (DiagnosticLog, RingOfTwenty)
+{
+    EXPECT_EQ (debuglog::stamp ("Error loading saved data: stoi", 9, 5, 3), "9:05:03 Error loading saved data: stoi");
+    EXPECT_EQ (debuglog::stamp ("x", 23, 10, 59), "23:10:59 x");
+    debuglog log;
+    EXPECT_TRUE (log.text().isEmpty());
+    log.debug ("first");
+    EXPECT_EQ (log.text().length() - log.text().removeCharacters ("\n").length(), 19);
+    EXPECT_TRUE (log.text().startsWith (juce::String::repeatedString ("\n", 19)));
+    EXPECT_TRUE (log.text().endsWith (" first"));
+    for (int i = 2; i <= 21; ++i)
+        log.debug ("message " + juce::String (i));
+    EXPECT_FALSE (log.text().contains ("first"));
+    EXPECT_TRUE (log.text().upToFirstOccurrenceOf ("\n", false, false).endsWith (" message 2"));
+    EXPECT_TRUE (log.text().endsWith (" message 21"));
+}
+
+TEST (CurveEdits, OperateOnTheSelectedCurve)
+{
+    VelloranAudioProcessor p; // "hall": curve2 = 3 (Low-pass), curve3 = 5
+    p.selectedslot = 2;
+    p.rebuildrequested = false;
+    p.movetension (1, 0.8f);
+    EXPECT_FLOAT_EQ (p.presets[0].curves[3].points[1].tension, 0.8f);
+    EXPECT_TRUE (p.rebuildrequested.load());
+
+    testsupport::setplain (p, "curve3", 0.0f);
+    p.selectedslot = 3; // empty slot: the main curve
+    EXPECT_EQ (p.selectedcurve(), 0);
+    p.deletepoint (1);
+    EXPECT_EQ (p.presets[0].curves[0].tostring (','), "2,0,0,0.2,1,0,0.5,");
+
+    testsupport::setplain (p, "curve1", 1.0f);
+    p.selectedslot = 1;
+    EXPECT_EQ (p.insertpoint (0.5f, 0.25f), 1);
+    EXPECT_EQ (p.copycurve(), "3,0,0,0.5,0.5,0.25,0.5,1,0,0.5,");
+    EXPECT_EQ (p.insertpoint (1.0f, 0.75f), 3); // after the old last point
+    p.movepoint (1, 0.6f, 0.3f);
+    EXPECT_EQ (p.copycurve(), "4,0,0,0.5,0.6,0.3,0.5,1,0,0.5,1,0.75,0.5,");
+
+    p.rebuildrequested = false;
+    p.updatevis = false;
+    const auto before = p.copycurve();
+    p.pastecurve ("1,0,0,0.5,");
+    EXPECT_EQ (p.copycurve(), before);
+    EXPECT_TRUE (p.rebuildrequested.load());
+    EXPECT_TRUE (p.updatevis.load());
+    p.pastecurve ("2,0,1,0.5,1,1,0.5,");
+    EXPECT_EQ (p.copycurve(), "2,0,1,0.5,1,1,0.5,");
+    p.resetcurve();
+    EXPECT_EQ (p.copycurve(), "2,0,0,0.5,1,0,0.5,");
+}
