@@ -7,7 +7,7 @@
 #include "source/impulse/createimpulse.h"
 #include "source/presets/linereader.h"
 
-#include <SoundTouch.h>
+#include "source/processor/shimmershifter.h"
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
@@ -102,7 +102,7 @@ public:
     std::vector<std::unique_ptr<juce::dsp::Convolution>> reverbconvolvers;
     std::vector<std::unique_ptr<juce::dsp::Convolution>> shimmerconvolvers;
 
-    soundtouch::SoundTouch pitchshifter;
+    shimmershifter pitchshifter;
     std::vector<float> interleaved;
     int currentpitch = 0;
 

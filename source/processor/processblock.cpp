@@ -104,15 +104,15 @@ void VelloranAudioProcessor::vibrato (const juce::AudioBuffer<float>& input, int
 
 void VelloranAudioProcessor::shimmer (int length, bool assigned)
 {
-    const int pitch = static_cast<int> (currentstate.values[paramindex::shimmerpitch]);
-    if (shimmerenabled && pitch != currentpitch)
+    // The new pitch is taken up once a tuned shifter is ready (within about 10 ms).
+    if (shimmerenabled)
     {
-        currentpitch = pitch;
-        pitchshifter.setPitchSemiTones (currentpitch);
+        currentpitch = static_cast<int> (currentstate.values[paramindex::shimmerpitch]);
+        pitchshifter.setpitch (currentpitch, isNonRealtime());
     }
     if (! assigned)
         return;
-    if (currentpitch == 0)
+    if (pitchshifter.activepitch() == 0)
     {
         for (int c = 0; c < channelcount; ++c)
             shimmerbuffer.copyFrom (c, 0, wetbuffer, c, 0, length);
@@ -121,8 +121,7 @@ void VelloranAudioProcessor::shimmer (int length, bool assigned)
     for (int i = 0; i < length; ++i)
         for (int c = 0; c < channelcount; ++c)
             interleaved[static_cast<size_t> (i * channelcount + c)] = wetbuffer.getSample (c, i);
-    pitchshifter.putSamples (interleaved.data(), static_cast<unsigned int> (length));
-    const int received = static_cast<int> (pitchshifter.receiveSamples (interleaved.data(), static_cast<unsigned int> (length)));
+    const int received = pitchshifter.process (interleaved.data(), length);
     for (int c = 0; c < channelcount; ++c)
     {
         for (int i = 0; i < received; ++i)

@@ -44,10 +44,8 @@ void VelloranAudioProcessor::reseteverything()
     shimmerenabled = channelcount <= maxshimmerchannels;
     if (shimmerenabled)
     {
-        pitchshifter.setSampleRate (static_cast<unsigned int> (std::min (samplerate, 192000)));
-        pitchshifter.setChannels (static_cast<unsigned int> (channelcount));
         currentpitch = static_cast<int> (currentstate.values[paramindex::shimmerpitch]);
-        pitchshifter.setPitchSemiTones (currentpitch);
+        pitchshifter.configure (std::min (samplerate, 192000), channelcount, currentpitch);
     }
     interleaved.assign (static_cast<size_t> (channelcount) * static_cast<size_t> (piecesize()), 0.0f);
 

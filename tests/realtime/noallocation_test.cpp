@@ -51,6 +51,7 @@ TEST_P (NoAllocation, SteadyStateBlocks)
             testsupport::setplain (p, "wet", random.nextFloat());
             testsupport::setplain (p, "depth", random.nextFloat());
             testsupport::setplain (p, "speed", random.nextFloat());
+            testsupport::setplain (p, "shimmerpitch", static_cast<float> (random.nextInt (49) - 24));
         }
         allocationscope scope;
         p.processBlock (buffer, midi);

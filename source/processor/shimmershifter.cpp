@@ -1,0 +1,70 @@
+#include "source/processor/shimmershifter.h"
+
+shimmershifter::shimmershifter() : juce::Thread ("shimmerpitchthread") {}
+
+shimmershifter::~shimmershifter() { stopThread (-1); }
+
+void shimmershifter::configure (int samplerate, int channels, int pitch)
+{
+    stopThread (-1);
+    for (size_t k = 0; k < shifters.size(); ++k)
+    {
+        shifters[k].setSampleRate (static_cast<unsigned int> (samplerate));
+        shifters[k].setChannels (static_cast<unsigned int> (channels));
+        shifters[k].setPitchSemiTones (pitch);
+        pitches[k] = pitch;
+    }
+    wanted = pitch;
+    sparestate = helperowned;
+    startThread();
+}
+
+void shimmershifter::setpitch (int pitch, bool offline)
+{
+    if (pitch == activepitch())
+        return;
+    const auto current = static_cast<size_t> (active.load());
+    const auto spare = 1 - current;
+    if (offline)
+    {
+        shifters[current].setPitchSemiTones (pitch);
+        pitches[current] = pitch;
+        return;
+    }
+    wanted.store (pitch, std::memory_order_release);
+    if (sparestate.load (std::memory_order_acquire) != ready)
+        return;
+    if (pitches[spare] == pitch)
+        active = static_cast<int> (spare);
+    // Either way the spare goes back: to be cleared, or retuned to the newer pitch.
+    sparestate.store (helperowned, std::memory_order_release);
+}
+
+int shimmershifter::process (float* interleaved, int frames)
+{
+    auto& shifter = shifters[static_cast<size_t> (active.load())];
+    shifter.putSamples (interleaved, static_cast<unsigned int> (frames));
+    return static_cast<int> (shifter.receiveSamples (interleaved, static_cast<unsigned int> (frames)));
+}
+
+void shimmershifter::run()
+{
+    while (! threadShouldExit())
+    {
+        if (sparestate.load (std::memory_order_acquire) == helperowned)
+        {
+            const int pitch = wanted.load (std::memory_order_acquire);
+            // The audio thread never touches the spare while the helper owns it.
+            const auto spare = static_cast<size_t> (1 - active.load());
+            if (pitches[spare] != pitch || shifters[spare].numSamples() > 0)
+            {
+                shifters[spare].clear();
+                shifters[spare].setPitchSemiTones (pitch);
+                pitches[spare] = pitch;
+            }
+            if (pitch != pitches[static_cast<size_t> (active)])
+                sparestate.store (ready, std::memory_order_release);
+        }
+        wait (10);
+    }
+}
