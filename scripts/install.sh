@@ -21,3 +21,11 @@ if [ -f build/source/binding/Velloran.clap ]; then
   echo "installed: $HOME/.clap/orchardly/Velloran.clap"
 fi
 echo "standalone: $(pwd)/$artefacts/Standalone/Velloran"
+
+# The demo: the renderer's own synthesised sound through the default program,
+# and a picture of that program's curves and impulse.
+mkdir -p build/demo
+build/velloran-render --quiet -o build/demo/velloran-demo.wav --picture build/demo/velloran-demo.png
+echo "renderer: $(pwd)/build/velloran-render (--help lists its options)"
+echo "demo: $(pwd)/build/demo/velloran-demo.wav"
+echo "picture: $(pwd)/build/demo/velloran-demo.png"

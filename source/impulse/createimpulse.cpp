@@ -12,13 +12,42 @@ double cutoff (double v) { return std::pow (10.0, 3.0 * v + log20); }
 double resonance (double v) { return std::pow (10.0, logres * v - 1.0); }
 
 // The filter's coefficients are recomputed from single-precision cutoff and
-// resonance. Cut-offs at or above Nyquist (20 kHz at a low sample rate) would
-// make tan() wrap and the filter blow up, so they are held just below it.
-void setfilter (juce::dsp::StateVariableTPTFilter<float>& filter, double hz, double q, int samplerate)
+// resonance, only when one of them changed (each change costs a tan()).
+// Cut-offs at or above Nyquist (20 kHz at a low sample rate) would make tan()
+// wrap and the filter blow up, so they are held just below it.
+struct filtersetting
 {
-    filter.setCutoffFrequency (static_cast<float> (std::min (hz, 0.49 * samplerate)));
-    filter.setResonance (static_cast<float> (q));
-}
+    float cutoff = -1.0f;
+    float resonance = -1.0f;
+
+    void apply (juce::dsp::StateVariableTPTFilter<float>& filter, double hz, double q, int samplerate)
+    {
+        const auto newcutoff = static_cast<float> (std::min (hz, 0.49 * samplerate));
+        const auto newresonance = static_cast<float> (q);
+        if (newresonance != resonance)
+            filter.setResonance (resonance = newresonance);
+        if (newcutoff != cutoff)
+            filter.setCutoffFrequency (cutoff = newcutoff);
+    }
+};
+
+// Curve value -> quantity, recomputed only when the value moved.
+struct cachedmap
+{
+    double input = -1.0;
+    double output = 0.0;
+
+    template <typename Map>
+    double operator() (double v, Map&& map)
+    {
+        if (v != input)
+        {
+            input = v;
+            output = map (v);
+        }
+        return output;
+    }
+};
 } // namespace
 
 createimpulse::createimpulse() : juce::Thread ("createimpulsethread") {}
@@ -97,6 +126,8 @@ bool createimpulse::synthesise (double& energy)
 {
     juce::Random random (seed);
     const bool pan = curveinuse[5] && channels > 1;
+    filtersetting highsetting, lowsetting;
+    cachedmap highcutmap, lowcutmap, highresmap, lowresmap;
     for (int j = 0; j < impulselength; ++j)
     {
         curvevalues[0] = volumeiterator.next();
@@ -107,12 +138,13 @@ bool createimpulse::synthesise (double& energy)
         if (! (random.nextFloat() > 0.5f))
             gain = -gain;
 
-        const double highcut = cutoff (curvevalues[1]);
-        const double lowcut = cutoff (curvevalues[3]);
-        setfilter (highpassfilter, highcut, resonance (curvevalues[2]), samplerate);
-        setfilter (lowpassfilter, lowcut, resonance (curvevalues[4]), samplerate);
+        const double highcut = highcutmap (curvevalues[1], cutoff);
+        const double lowcut = lowcutmap (curvevalues[3], cutoff);
+        highsetting.apply (highpassfilter, highcut, highresmap (curvevalues[2], resonance), samplerate);
+        lowsetting.apply (lowpassfilter, lowcut, lowresmap (curvevalues[4], resonance), samplerate);
         const double position = curvevalues[5];
-        const double probability = std::pow (curvevalues[6], 4.0);
+        const double density = curvevalues[6];
+        const double probability = density * density * density * density;
         const double share = curvevalues[7];
 
         for (int k = 0; k < channels; ++k)

@@ -104,7 +104,7 @@ void VelloranAudioProcessor::vibrato (const juce::AudioBuffer<float>& input, int
 
 void VelloranAudioProcessor::shimmer (int length, bool assigned)
 {
-    // The new pitch is taken up once a tuned shifter is ready (within about 10 ms).
+    // The new pitch is taken up once a tuned shifter is ready (within about 50 ms).
     if (shimmerenabled)
     {
         currentpitch = static_cast<int> (currentstate.values[paramindex::shimmerpitch]);

@@ -45,7 +45,7 @@ void VelloranAudioProcessor::reseteverything()
     if (shimmerenabled)
     {
         currentpitch = static_cast<int> (currentstate.values[paramindex::shimmerpitch]);
-        pitchshifter.configure (std::min (samplerate, 192000), channelcount, currentpitch);
+        pitchshifter.configure (std::min (samplerate, 192000), channelcount, currentpitch, piecesize());
     }
     interleaved.assign (static_cast<size_t> (channelcount) * static_cast<size_t> (piecesize()), 0.0f);
 

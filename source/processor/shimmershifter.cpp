@@ -1,17 +1,31 @@
 #include "source/processor/shimmershifter.h"
 
+#include <algorithm>
+#include <vector>
+
 shimmershifter::shimmershifter() : juce::Thread ("shimmerpitchthread") {}
 
 shimmershifter::~shimmershifter() { stopThread (-1); }
 
-void shimmershifter::configure (int samplerate, int channels, int pitch)
+void shimmershifter::configure (int samplerate, int channels, int pitch, int maxframes)
 {
     stopThread (-1);
+    // Feeding far more than one piece at once grows every internal FIFO beyond
+    // what steady-state pieces at any pitch need (they never shrink).
+    const int warmframes = std::max (16384, 4 * maxframes);
+    std::vector<float> silence (static_cast<size_t> (channels) * static_cast<size_t> (warmframes), 0.0f);
     for (size_t k = 0; k < shifters.size(); ++k)
     {
-        shifters[k].setSampleRate (static_cast<unsigned int> (samplerate));
-        shifters[k].setChannels (static_cast<unsigned int> (channels));
-        shifters[k].setPitchSemiTones (pitch);
+        auto& shifter = shifters[k];
+        shifter.setSampleRate (static_cast<unsigned int> (samplerate));
+        shifter.setChannels (static_cast<unsigned int> (channels));
+        for (int warmup : { -24, 24, pitch })
+        {
+            shifter.setPitchSemiTones (warmup);
+            for (int n = 0; n < 3; ++n)
+                process (shifter, silence.data(), warmframes);
+        }
+        shifter.clear();
         pitches[k] = pitch;
     }
     wanted = pitch;
@@ -42,7 +56,11 @@ void shimmershifter::setpitch (int pitch, bool offline)
 
 int shimmershifter::process (float* interleaved, int frames)
 {
-    auto& shifter = shifters[static_cast<size_t> (active.load())];
+    return process (shifters[static_cast<size_t> (active.load())], interleaved, frames);
+}
+
+int shimmershifter::process (soundtouch::SoundTouch& shifter, float* interleaved, int frames)
+{
     shifter.putSamples (interleaved, static_cast<unsigned int> (frames));
     return static_cast<int> (shifter.receiveSamples (interleaved, static_cast<unsigned int> (frames)));
 }
@@ -65,6 +83,6 @@ void shimmershifter::run()
             if (pitch != pitches[static_cast<size_t> (active)])
                 sparestate.store (ready, std::memory_order_release);
         }
-        wait (10);
+        wait (50);
     }
 }

@@ -18,13 +18,15 @@ public:
     shimmershifter();
     ~shimmershifter() override;
 
-    // Stops the helper, sets rate, channels and pitch on both shifters and
-    // restarts the helper. Allocates; not while `process` may run.
-    void configure (int samplerate, int channels, int pitch);
+    // Stops the helper, sets rate, channels and pitch on both shifters, runs
+    // silence through them at the extreme pitches so that their buffers reach
+    // the size that pieces of `maxframes` frames need, and restarts the helper.
+    // Allocates; not while `process` may run.
+    void configure (int samplerate, int channels, int pitch, int maxframes);
 
     // Audio thread, once per block: asks for `pitch` and swaps in a tuned spare
     // when one is ready (or retunes in place when `offline`). No allocation, no
-    // lock in realtime mode.
+    // lock in realtime mode; the helper has a tuned spare ready within about 50 ms.
     void setpitch (int pitch, bool offline);
 
     // Audio thread: feed `frames` interleaved frames and take up to `frames`
@@ -35,6 +37,7 @@ public:
 
 private:
     void run() override;
+    static int process (soundtouch::SoundTouch& shifter, float* interleaved, int frames);
 
     enum : int
     {

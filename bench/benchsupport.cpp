@@ -1,0 +1,263 @@
+// The benchmark programs' main() and shared helpers (see benchsupport.h).
+#include "bench/benchsupport.h"
+
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+// ---- heap allocations ---------------------------------------------------------
+// The executable's definitions take precedence over the C library's for every
+// caller in the process; they count and forward to the C library's allocator.
+extern "C"
+{
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void* __libc_memalign (size_t, size_t);
+void __libc_free (void*);
+}
+
+namespace
+{
+__attribute__ ((tls_model ("initial-exec"))) thread_local bool counting = false;
+__attribute__ ((tls_model ("initial-exec"))) thread_local int64_t counted = 0;
+
+inline void count()
+{
+    if (counting)
+        ++counted;
+}
+} // namespace
+
+extern "C"
+{
+void* malloc (size_t size)
+{
+    count();
+    return __libc_malloc (size);
+}
+
+void* calloc (size_t n, size_t size)
+{
+    count();
+    return __libc_calloc (n, size);
+}
+
+void* realloc (void* old, size_t size)
+{
+    count();
+    return __libc_realloc (old, size);
+}
+
+void free (void* memory)
+{
+    if (memory != nullptr)
+        count();
+    __libc_free (memory);
+}
+
+void* memalign (size_t alignment, size_t size)
+{
+    count();
+    return __libc_memalign (alignment, size);
+}
+
+void* aligned_alloc (size_t alignment, size_t size)
+{
+    count();
+    return __libc_memalign (alignment, size);
+}
+
+int posix_memalign (void** result, size_t alignment, size_t size)
+{
+    count();
+    if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
+        return 22; // EINVAL
+    void* memory = __libc_memalign (alignment, size);
+    if (memory == nullptr)
+        return 12; // ENOMEM
+    *result = memory;
+    return 0;
+}
+}
+
+namespace benchsupport
+{
+void armallocations()
+{
+    counted = 0;
+    counting = true;
+}
+
+int64_t disarmallocations()
+{
+    counting = false;
+    return counted;
+}
+
+// ---- clocks -------------------------------------------------------------------
+namespace
+{
+int64_t clocknanos (clockid_t id)
+{
+    timespec t {};
+    clock_gettime (id, &t);
+    return static_cast<int64_t> (t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+std::string readfirstline (const std::string& path)
+{
+    std::ifstream in (path);
+    std::string line;
+    std::getline (in, line);
+    return line;
+}
+} // namespace
+
+int64_t threadcpunanos() { return clocknanos (CLOCK_THREAD_CPUTIME_ID); }
+int64_t processcpunanos() { return clocknanos (CLOCK_PROCESS_CPUTIME_ID); }
+int64_t wallnanos() { return clocknanos (CLOCK_MONOTONIC); }
+
+std::vector<threadsample> threads()
+{
+    std::vector<threadsample> result;
+    DIR* dir = opendir ("/proc/self/task");
+    if (dir == nullptr)
+        return result;
+    while (auto* entry = readdir (dir))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        const std::string base = std::string ("/proc/self/task/") + entry->d_name;
+        threadsample t;
+        t.tid = std::atoi (entry->d_name);
+        t.name = readfirstline (base + "/comm");
+        std::istringstream schedstat (readfirstline (base + "/schedstat"));
+        schedstat >> t.cpunanos;
+        std::ifstream status (base + "/status");
+        std::string line;
+        while (std::getline (status, line))
+            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
+                t.wakeups = std::atoll (line.c_str() + std::strlen ("voluntary_ctxt_switches:"));
+        result.push_back (t);
+    }
+    closedir (dir);
+    return result;
+}
+
+int64_t otherthreadscpunanos()
+{
+    const int self = static_cast<int> (gettid());
+    int64_t sum = 0;
+    for (const auto& t : threads())
+        if (t.tid != self)
+            sum += t.cpunanos;
+    return sum;
+}
+
+// ---- the processor ----------------------------------------------------------------
+void setnormalised (VelloranAudioProcessor& p, const juce::String& id, float normalised)
+{
+    p.apvts->getParameter (id)->setValueNotifyingHost (normalised);
+}
+
+void prepare (VelloranAudioProcessor& p, int channels, double rate, int block)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    const auto set = juce::AudioChannelSet::canonicalChannelSet (channels);
+    layout.inputBuses.add (set.size() == channels ? set : juce::AudioChannelSet::discreteChannels (channels));
+    layout.outputBuses.add (layout.inputBuses[0]);
+    p.setBusesLayout (layout);
+    p.setRateAndBufferSizeDetails (rate, block);
+    p.prepareToPlay (rate, block);
+}
+
+bool waitforimpulse (VelloranAudioProcessor& p, int channels, int block, double seconds)
+{
+    juce::AudioBuffer<float> buffer (channels, block);
+    juce::MidiBuffer midi;
+    const auto end = wallnanos() + static_cast<int64_t> (seconds * 1e9);
+    while (wallnanos() < end)
+    {
+        buffer.clear();
+        p.processBlock (buffer, midi);
+        if (p.impulsegen.hasimpulse.load() && ! p.impulsegen.isThreadRunning())
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return false;
+}
+
+bool settle (VelloranAudioProcessor& p, int channels, int block, bool shimmer, double extraseconds)
+{
+    juce::AudioBuffer<float> buffer (channels, block);
+    juce::MidiBuffer midi;
+    const int length = p.impulsegen.impulselength;
+    auto installed = [&]
+    {
+        for (auto& engine : p.reverbconvolvers)
+            if (engine->getCurrentIRSize() != length)
+                return false;
+        if (shimmer)
+            for (auto& engine : p.shimmerconvolvers)
+                if (engine->getCurrentIRSize() != length)
+                    return false;
+        return true;
+    };
+    const auto end = wallnanos() + static_cast<int64_t> (30e9);
+    while (! installed())
+    {
+        if (wallnanos() > end)
+            return false;
+        fillnoise (buffer, 0.1f, 1);
+        p.processBlock (buffer, midi);
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    // The engines crossfade into the new impulse over 50 ms of audio.
+    const int blocks = static_cast<int> (extraseconds * p.getSampleRate() / block) + 1;
+    for (int i = 0; i < blocks; ++i)
+    {
+        fillnoise (buffer, 0.1f, i);
+        p.processBlock (buffer, midi);
+    }
+    // Let the loader thread dispose of the engines that were faded out.
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    return true;
+}
+
+void fillnoise (juce::AudioBuffer<float>& buffer, float gain, int64_t seed)
+{
+    std::minstd_rand random (static_cast<unsigned> (seed + 1));
+    std::uniform_real_distribution<float> uniform (-gain, gain);
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        auto* samples = buffer.getWritePointer (c);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            samples[i] = uniform (random);
+    }
+}
+} // namespace benchsupport
+
+int main (int argc, char** argv)
+{
+    // The processor's parameters need JUCE's message manager; this thread is
+    // its message thread and the benchmarks' "audio" thread.
+    const juce::ScopedJuceInitialiser_GUI juceinitialiser;
+    benchmark::AddCustomContext ("juce", juce::SystemStats::getJUCEVersion().toStdString());
+    benchmark::AddCustomContext ("fft", "JUCE fallback FFT (FFTW off)");
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

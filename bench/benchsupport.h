@@ -1,0 +1,57 @@
+#pragma once
+// Shared helpers of the benchmark programs: the processor driven as a host would
+// drive it, CPU clocks for the calling thread, the process and named threads,
+// and a heap-allocation counter for the calling thread.
+#include "source/processor/VelloranAudioProcessor.h"
+#include "source/processor/parameters.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace benchsupport
+{
+// ---- heap allocations ----------------------------------------------------
+// malloc, calloc, realloc and the aligned allocators are replaced in every
+// benchmark executable; while counting is armed on a thread, each call made on
+// that thread is counted (operator new reaches them through libstdc++).
+void armallocations();
+// Stops counting on this thread and returns the calls counted since arming.
+int64_t disarmallocations();
+
+// ---- clocks ---------------------------------------------------------------
+int64_t threadcpunanos();
+int64_t processcpunanos();
+int64_t wallnanos();
+
+// One thread of this process as the kernel reports it.
+struct threadsample
+{
+    int tid = 0;
+    std::string name;
+    int64_t cpunanos = 0;     // time on a CPU (schedstat)
+    int64_t wakeups = 0;      // voluntary context switches
+};
+std::vector<threadsample> threads();
+// CPU time of every thread of the process but the calling one (JUCE 7 leaves
+// its threads unnamed on Linux, so they are told apart by id only).
+int64_t otherthreadscpunanos();
+
+// ---- the processor ----------------------------------------------------------
+// Sets a parameter by its normalised value, notifying host and listeners.
+void setnormalised (VelloranAudioProcessor& p, const juce::String& id, float normalised);
+// Prepares a layout of `channels` channels (input = output).
+void prepare (VelloranAudioProcessor& p, int channels, double rate, int block);
+// Processes silent blocks (sleeping between them) until the first impulse is in
+// use and the worker has left; false when that does not happen in `seconds`.
+bool waitforimpulse (VelloranAudioProcessor& p, int channels, int block, double seconds = 20.0);
+// Processes blocks until every engine in use has installed an engine of the
+// impulse's length and the crossfade into it is over, then `extraseconds` more.
+bool settle (VelloranAudioProcessor& p, int channels, int block, bool shimmer, double extraseconds = 0.25);
+
+// Fills `buffer` with white noise of amplitude `gain`.
+void fillnoise (juce::AudioBuffer<float>& buffer, float gain, int64_t seed);
+} // namespace benchsupport

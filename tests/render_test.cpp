@@ -1,0 +1,286 @@
+// velloran-render, run as a child process on small files made here.
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#ifdef VELLORAN_RENDER_PATH
+
+namespace
+{
+struct runresult
+{
+    int code = -1;
+    std::string output; // stdout and stderr together
+};
+
+runresult runtool (const juce::StringArray& arguments, const juce::File& folder)
+{
+    juce::StringArray command;
+    command.add (VELLORAN_RENDER_PATH);
+    command.addArray (arguments);
+    // Relative paths are relative to the test's folder.
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    folder.setAsCurrentWorkingDirectory();
+    juce::ChildProcess child;
+    runresult result;
+    if (child.start (command))
+    {
+        result.output = child.readAllProcessOutput().toStdString();
+        child.waitForProcessToFinish (120000);
+        result.code = static_cast<int> (child.getExitCode());
+    }
+    previous.setAsCurrentWorkingDirectory();
+    return result;
+}
+
+// A fresh folder, removed with everything in it at the end of the test.
+struct scratch
+{
+    scratch()
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("velloran-render-test", "", false);
+        folder.createDirectory();
+    }
+    ~scratch() { folder.deleteRecursively(); }
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+    juce::File folder;
+};
+
+// Clicks and short noise bursts with silence between them, `seconds` long.
+juce::AudioBuffer<float> testsignal (int channels, double rate, double seconds)
+{
+    juce::AudioBuffer<float> buffer (channels, static_cast<int> (seconds * rate));
+    buffer.clear();
+    juce::Random random (99);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const double t = i / rate;
+            const double phase = std::fmod (t, 0.2);
+            if (phase < 0.02)
+                buffer.setSample (c, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f) * static_cast<float> (1.0 - phase / 0.02));
+        }
+    return buffer;
+}
+
+void writewav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate, int bits)
+{
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), rate, static_cast<unsigned int> (buffer.getNumChannels()), bits, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+struct decoded
+{
+    juce::AudioBuffer<float> buffer;
+    double rate = 0.0;
+    int bits = 0;
+};
+
+decoded readaudio (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    decoded out;
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        return out;
+    out.rate = reader->sampleRate;
+    out.bits = static_cast<int> (reader->bitsPerSample);
+    out.buffer.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    reader->read (&out.buffer, 0, out.buffer.getNumSamples(), 0, true, true);
+    return out;
+}
+
+constexpr double rate = 44100.0;
+} // namespace
+
+TEST (Render, SameInputsAndSeedGiveTheSameBytes)
+{
+    scratch s;
+    writewav (s.file ("in.wav"), testsignal (2, rate, 0.5), rate, 24);
+    for (const char* out : { "a.wav", "b.wav" })
+    {
+        const auto r = runtool ({ "-q", "--set", "length=0.4s", "--seed", "11", "in.wav", out }, s.folder);
+        ASSERT_EQ (r.code, 0) << r.output;
+    }
+    const auto r = runtool ({ "-q", "--set", "length=0.4s", "--seed", "12", "in.wav", "c.wav" }, s.folder);
+    ASSERT_EQ (r.code, 0) << r.output;
+
+    juce::MemoryBlock a, b, c;
+    ASSERT_TRUE (s.file ("a.wav").loadFileAsData (a));
+    ASSERT_TRUE (s.file ("b.wav").loadFileAsData (b));
+    ASSERT_TRUE (s.file ("c.wav").loadFileAsData (c));
+    EXPECT_GT (a.getSize(), 1000u);
+    EXPECT_TRUE (a == b);
+    EXPECT_FALSE (a == c); // the seed reaches the impulse
+}
+
+TEST (Render, DryOnlyReproducesTheInput)
+{
+    scratch s;
+    struct format
+    {
+        const char* name;
+        int channels;
+    };
+    // Each reader's samples (as JUCE decodes them) come back unchanged in 32-bit float.
+    for (const auto& f : { format { "in.wav", 1 }, format { "in.wav", 2 }, format { "in.wav", 6 }, format { "in.aiff", 2 },
+                           format { "in.flac", 2 } })
+    {
+        const auto file = s.file (f.name);
+        file.deleteFile();
+        const auto signal = testsignal (f.channels, rate, 0.5);
+        if (file.hasFileExtension ("wav"))
+            writewav (file, signal, rate, 32);
+        else
+        {
+            auto stream = std::make_unique<juce::FileOutputStream> (file);
+            std::unique_ptr<juce::AudioFormat> formatwriter;
+            if (file.hasFileExtension ("aiff"))
+                formatwriter = std::make_unique<juce::AiffAudioFormat>();
+            else
+                formatwriter = std::make_unique<juce::FlacAudioFormat>();
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                formatwriter->createWriterFor (stream.get(), rate, static_cast<unsigned int> (f.channels), 24, {}, 0));
+            ASSERT_NE (writer, nullptr) << f.name;
+            stream.release();
+            writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples());
+        }
+        const auto input = readaudio (file);
+        ASSERT_EQ (input.buffer.getNumChannels(), f.channels) << f.name;
+
+        const auto r = runtool ({ "-q", "--float", "--no-tail", "--set", "dry=100%", "--set", "wet=0%", "--set",
+                                  "length=0.2s", f.name, "out.wav" },
+                                s.folder);
+        ASSERT_EQ (r.code, 0) << r.output;
+        const auto out = readaudio (s.file ("out.wav"));
+        ASSERT_EQ (out.buffer.getNumChannels(), f.channels);
+        ASSERT_EQ (out.buffer.getNumSamples(), input.buffer.getNumSamples());
+        EXPECT_EQ (out.rate, rate);
+        EXPECT_EQ (out.bits, 32);
+        int differences = 0;
+        for (int c = 0; c < f.channels; ++c)
+            for (int i = 0; i < input.buffer.getNumSamples(); ++i)
+                differences += out.buffer.getSample (c, i) != input.buffer.getSample (c, i) ? 1 : 0;
+        EXPECT_EQ (differences, 0) << f.name << ", " << f.channels << " channels";
+    }
+}
+
+TEST (Render, TheTailIsRendered)
+{
+    scratch s;
+    const auto input = testsignal (2, rate, 0.5);
+    writewav (s.file ("in.wav"), input, rate, 24);
+    ASSERT_EQ (runtool ({ "-q", "--set", "length=0.5s", "in.wav", "tail.wav" }, s.folder).code, 0);
+    ASSERT_EQ (runtool ({ "-q", "--set", "length=0.5s", "--no-tail", "in.wav", "cut.wav" }, s.folder).code, 0);
+
+    const auto tail = readaudio (s.file ("tail.wav"));
+    const auto cut = readaudio (s.file ("cut.wav"));
+    EXPECT_EQ (tail.bits, 24);
+    EXPECT_EQ (cut.buffer.getNumSamples(), input.getNumSamples());
+    // At least the impulse (0.5 s of curves and 0.1 s of ring-out) follows the input.
+    const int end = input.getNumSamples();
+    ASSERT_GE (tail.buffer.getNumSamples(), end + static_cast<int> (0.6 * rate));
+    EXPECT_GT (tail.buffer.getMagnitude (end, static_cast<int> (0.2 * rate)), 1.0e-3f); // reverb after the input
+    const int last = static_cast<int> (0.01 * rate);
+    EXPECT_LT (tail.buffer.getMagnitude (tail.buffer.getNumSamples() - last, last), 1.0e-4f); // died away
+}
+
+TEST (Render, PictureAndImpulseAreWrittenAndDecodable)
+{
+    scratch s;
+    writewav (s.file ("in.wav"), testsignal (2, rate, 0.3), rate, 24);
+    // The default program has the Shimmer curve assigned: a shimmer impulse too.
+    const auto r = runtool ({ "-q", "--set", "length=0.5s", "--picture", "preset.png", "--impulse", "ir.wav", "in.wav", "out.wav" },
+                            s.folder);
+    ASSERT_EQ (r.code, 0) << r.output;
+
+    const auto picture = juce::ImageFileFormat::loadFrom (s.file ("preset.png"));
+    ASSERT_TRUE (picture.isValid());
+    EXPECT_GE (picture.getWidth(), 800);
+    EXPECT_GE (picture.getHeight(), 500);
+
+    const int expected = static_cast<int> (std::round (0.5 * rate)) + static_cast<int> (std::round (0.1 * rate));
+    for (const char* name : { "ir.wav", "ir-shimmer.wav" })
+    {
+        const auto impulse = readaudio (s.file (name));
+        EXPECT_EQ (impulse.buffer.getNumChannels(), 2) << name;
+        EXPECT_NEAR (impulse.buffer.getNumSamples(), expected, 2) << name;
+        EXPECT_EQ (impulse.bits, 32) << name;
+        EXPECT_GT (impulse.buffer.getMagnitude (0, impulse.buffer.getNumSamples()), 0.0f) << name;
+    }
+}
+
+TEST (Render, EveryErrorExitsNonZeroWithItsMessageAndWritesNothing)
+{
+    scratch s;
+    writewav (s.file ("in.wav"), testsignal (2, rate, 0.2), rate, 24);
+    s.file ("empty.wav").deleteFile();
+    writewav (s.file ("empty.wav"), juce::AudioBuffer<float> (2, 0), rate, 24);
+    s.file ("notes.txt").replaceWithText ("not audio");
+    s.file ("garbage.wav").replaceWithText ("RIFF? no, just text pretending to be a WAV file");
+    s.file ("bad-preset.txt").replaceWithText ("0,1,hello\n");
+    s.file ("bad.state").replaceWithText ("garbage\n");
+    s.file ("sub").createDirectory();
+
+    struct errorcase
+    {
+        const char* what;
+        juce::StringArray arguments;
+        const char* message;
+    };
+    const std::vector<errorcase> cases {
+        { "unknown program", { "--program", "nosuch", "in.wav", "out.wav" }, "unknown program 'nosuch'" },
+        { "unknown parameter", { "--set", "size=3", "in.wav", "out.wav" }, "unknown parameter 'size'" },
+        { "value without number", { "--set", "length=long", "in.wav", "out.wav" }, "Length needs a number" },
+        { "unknown curve name", { "--set", "curve4=Sparkle", "in.wav", "out.wav" }, "not a curve name" },
+        { "not a seed", { "--seed", "abc", "in.wav", "out.wav" }, "--seed needs a whole number" },
+        { "unknown option", { "--loud", "in.wav", "out.wav" }, "unknown option --loud" },
+        { "missing input", { "missing.wav", "out.wav" }, "no such file" },
+        { "empty input", { "empty.wav", "out.wav" }, "holds no audio" },
+        { "unsupported input", { "notes.txt", "out.wav" }, "unsupported file type" },
+        { "damaged input", { "garbage.wav", "out.wav" }, "not a readable WAV" },
+        { "output is the input", { "in.wav", "sub/../in.wav" }, "is the input file" },
+        { "output folder missing", { "in.wav", "nowhere/out.wav" }, "does not exist" },
+        { "output not a WAV name", { "in.wav", "out.flac" }, "must end in .wav" },
+        { "bad preset text", { "--preset", "bad-preset.txt", "in.wav", "out.wav" }, "not a valid preset text" },
+        { "missing preset file", { "--preset", "none.txt", "in.wav", "out.wav" }, "--preset none.txt: no such file" },
+        { "bad state", { "--state", "bad.state", "in.wav", "out.wav" }, "not a valid Velloran state" },
+    };
+
+    juce::MemoryBlock inputbefore;
+    ASSERT_TRUE (s.file ("in.wav").loadFileAsData (inputbefore));
+    const auto before = s.folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no);
+    for (const auto& c : cases)
+    {
+        const auto r = runtool (c.arguments, s.folder);
+        EXPECT_NE (r.code, 0) << c.what;
+        EXPECT_NE (r.output.find (c.message), std::string::npos) << c.what << ": " << r.output;
+        // One line, and only the error.
+        EXPECT_EQ (r.output.rfind ("velloran-render: ", 0), 0u) << c.what << ": " << r.output;
+        EXPECT_EQ (std::count (r.output.begin(), r.output.end(), '\n'), 1) << c.what << ": " << r.output;
+        const auto after = s.folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no);
+        EXPECT_EQ (after.size(), before.size()) << c.what << ": a file was left behind";
+    }
+    juce::MemoryBlock inputafter;
+    ASSERT_TRUE (s.file ("in.wav").loadFileAsData (inputafter));
+    EXPECT_TRUE (inputbefore == inputafter);
+}
+
+#else
+
+TEST (Render, ToolNotBuilt) { GTEST_SKIP() << "velloran-render is not part of this build"; }
+
+#endif

@@ -1,0 +1,219 @@
+#include "options.h"
+
+#include "rendererror.h"
+
+#include <cctype>
+#include <filesystem>
+
+namespace
+{
+bool endswithnocase (const std::string& text, const std::string& ending)
+{
+    if (text.size() < ending.size())
+        return false;
+    for (size_t i = 0; i < ending.size(); ++i)
+        if (std::tolower (static_cast<unsigned char> (text[text.size() - ending.size() + i]))
+            != std::tolower (static_cast<unsigned char> (ending[i])))
+            return false;
+    return true;
+}
+
+int64_t parseseed (const std::string& text)
+{
+    size_t i = (! text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+    if (i == text.size() || text.size() - i > 19)
+        throw rendererror ("--seed needs a whole number, not '" + text + "'", true);
+    for (size_t j = i; j < text.size(); ++j)
+        if (! std::isdigit (static_cast<unsigned char> (text[j])))
+            throw rendererror ("--seed needs a whole number, not '" + text + "'", true);
+    try
+    {
+        return std::stoll (text);
+    }
+    catch (const std::exception&)
+    {
+        throw rendererror ("--seed " + text + " is out of range", true);
+    }
+}
+
+void requireending (const std::string& option, const std::string& file, const char* ending)
+{
+    if (! endswithnocase (file, ending))
+        throw rendererror (option + " " + file + ": the file name must end in " + ending, true);
+}
+} // namespace
+
+renderoptions parseoptions (const std::vector<std::string>& arguments)
+{
+    renderoptions o;
+    std::vector<std::string> positional;
+    bool optionsended = false;
+
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
+        const std::string& a = arguments[i];
+        if (optionsended || a.empty() || a[0] != '-' || a == "-")
+        {
+            positional.push_back (a);
+            continue;
+        }
+        if (a == "--")
+        {
+            optionsended = true;
+            continue;
+        }
+        // "--name=value" is accepted as well as "--name value".
+        std::string name = a;
+        std::optional<std::string> inlinevalue;
+        if (const auto eq = a.find ('='); a.rfind ("--", 0) == 0 && eq != std::string::npos)
+        {
+            name = a.substr (0, eq);
+            inlinevalue = a.substr (eq + 1);
+        }
+        auto value = [&]() -> std::string
+        {
+            if (inlinevalue)
+                return *inlinevalue;
+            if (i + 1 >= arguments.size())
+                throw rendererror (name + " needs a value", true);
+            return arguments[++i];
+        };
+        auto flag = [&] (bool& field)
+        {
+            if (inlinevalue)
+                throw rendererror (name + " takes no value", true);
+            field = true;
+        };
+
+        if (name == "--help" || name == "-h")
+            flag (o.help);
+        else if (name == "--list-presets")
+            flag (o.listpresets);
+        else if (name == "--program" || name == "-p")
+            o.program = value();
+        else if (name == "--preset")
+            o.presetfile = value();
+        else if (name == "--state")
+            o.statefile = value();
+        else if (name == "--set" || name == "-s")
+        {
+            const std::string assignment = value();
+            const auto eq = assignment.find ('=');
+            if (eq == std::string::npos || eq == 0)
+                throw rendererror ("--set needs id=text, not '" + assignment + "'", true);
+            o.sets.emplace_back (assignment.substr (0, eq), assignment.substr (eq + 1));
+        }
+        else if (name == "--seed")
+            o.seed = parseseed (value());
+        else if (name == "--float")
+            flag (o.floatoutput);
+        else if (name == "--no-tail")
+        {
+            bool notail = false;
+            flag (notail);
+            o.tail = false;
+        }
+        else if (name == "--quiet" || name == "-q")
+            flag (o.quiet);
+        else if (name == "--impulse")
+        {
+            o.impulsefile = value();
+            requireending (name, o.impulsefile, ".wav");
+        }
+        else if (name == "--picture")
+        {
+            o.picturefile = value();
+            requireending (name, o.picturefile, ".png");
+        }
+        else if (name == "--output" || name == "-o")
+            o.output = value();
+        else
+            throw rendererror ("unknown option " + name + " (see --help)", true);
+    }
+
+    if (positional.size() > 2)
+        throw rendererror ("too many file arguments: '" + positional[2] + "' (give at most an input and an output)", true);
+    if (! positional.empty())
+        o.input = positional[0];
+    if (positional.size() == 2)
+    {
+        if (! o.output.empty())
+            throw rendererror ("the output is given twice: '" + positional[1] + "' and --output " + o.output, true);
+        o.output = positional[1];
+    }
+    if (o.output.empty())
+        o.output = defaultoutput (o.input);
+    requireending ("output", o.output, ".wav");
+    return o;
+}
+
+std::string defaultoutput (const std::string& input)
+{
+    if (input.empty())
+        return "velloran-demo.wav";
+    const std::filesystem::path path (input);
+    return (path.parent_path() / (path.stem().string() + "-velloran.wav")).string();
+}
+
+std::string helptext()
+{
+    return R"help(velloran-render: runs audio through the Velloran reverb, offline.
+
+usage: velloran-render [options] [input] [output]
+
+  input    a WAV, AIFF or FLAC file, any channel count; without one, a short
+           synthesised demo sound (stereo, 48 kHz) is rendered
+  output   a WAV file at the input's sample rate (default: <input>-velloran.wav
+           beside the input, or velloran-demo.wav for the demo); written to a
+           temporary file in the same folder and renamed when complete
+
+sound (applied in this order)
+  --state FILE         a saved plug-in state (the host chunk): all 18 programs
+                       and the current one
+  --program NAME|N     a program by name or number 1-18 (see --list-presets);
+                       default: 1, "hall"
+  --preset FILE        a preset text file: the one-line text the editor copies;
+                       loaded into the current program
+  --set ID=TEXT        set one parameter with its own text form; repeatable.
+                       ids: dry wet density length sync depth speed curve1
+                       curve2 curve3 curve4 highpass highpassres lowpass
+                       lowpassres shimmerpitch. Numeric texts must start with a
+                       number (sync and shimmerpitch also take "off") and are
+                       limited to the parameter's range; curve1..curve4 take a
+                       curve name: None, High-pass, HP resonance, Low-pass,
+                       LP resonance, Pan, Density, Shimmer
+  --seed N             the random seed of the impulse (default: the program's
+                       or preset's own seed, so runs repeat exactly)
+
+output
+  -o, --output FILE    the output file (instead of the second argument)
+  --float              32-bit float samples (default: 24-bit integer)
+  --no-tail            stop at the input's end (default: render the reverb's
+                       tail until it has died away)
+  --impulse FILE.wav   also write the synthesised reverb impulse (32-bit
+                       float); with the Shimmer curve assigned (and at most 16
+                       channels), the shimmer impulse goes to FILE-shimmer.wav
+  --picture FILE.png   also draw the preset: the volume curve and the assigned
+                       curves over the tail, and the impulse's envelope
+
+other
+  --list-presets       print the programs and exit
+  -q, --quiet          no progress bar and no summary
+  -h, --help           this text
+
+A progress bar appears on a terminal for runs longer than about a second.
+Every error is one line on stderr, with a non-zero exit (2 for a mistake on the
+command line, 1 otherwise); a failed run writes nothing.
+
+examples
+  velloran-render                                   demo -> velloran-demo.wav
+  velloran-render -o demo.wav --picture demo.png    demo and its picture
+  velloran-render vocal.wav                         -> vocal-velloran.wav
+  velloran-render --program room drums.flac room.wav
+  velloran-render --set length=2s --set wet=60% --set curve4=Shimmer in.wav out.wav
+  velloran-render --set lowpass=4k --seed 7 --float in.aiff out.wav
+  velloran-render --preset mine.txt --impulse mine-ir.wav --no-tail in.wav out.wav
+  velloran-render --state project.chunk --program 3 in.wav out.wav
+  for f in takes/*.wav; do velloran-render -q --program hall "$f" "wet/$(basename "$f")"; done
+)help";
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The files a run writes: checked before any work starts, then each written to
+// a temporary file in its own folder and renamed over its target only once
+// every output of the run is complete. A run that fails removes its temporary
+// files, so it leaves nothing behind.
+#include <string>
+#include <vector>
+
+// Throws rendererror when an output is the input (same file after resolving
+// links and relative parts), two outputs are the same file, an output names a
+// folder, or an output's folder does not exist or is not writable.
+void checkoutputs (const std::string& input, const std::vector<std::string>& outputs);
+
+class pendingfile
+{
+public:
+    explicit pendingfile (std::string target);
+    ~pendingfile();
+    pendingfile (const pendingfile&) = delete;
+    pendingfile& operator= (const pendingfile&) = delete;
+
+    const std::string& target() const { return targetpath; }
+    // The temporary file to write: "<folder>/.<name>.<pid>.tmp".
+    const std::string& temporary() const { return temporarypath; }
+    // Renames the temporary file over the target; throws rendererror on failure.
+    void commit();
+
+private:
+    std::string targetpath, temporarypath;
+    bool committed = false;
+};
+
+// Same file? (Resolves ".", "..", symbolic links; for existing files also hard links.)
+bool samefile (const std::string& a, const std::string& b);

@@ -1,0 +1,184 @@
+#include "soundsetup.h"
+
+#include "framework/numbertext.h"
+#include "rendererror.h"
+#include "source/curves/curveparams.h"
+#include "source/presets/factorypresets.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cctype>
+
+namespace
+{
+std::string trimmed (const std::string& text) { return juce::String (text).trim().toStdString(); }
+
+bool isnumberstart (const std::string& text)
+{
+    // The converters read a leading decimal number: optional sign, digits with
+    // at most one ".", at least one digit (numbertext::leadingnumber's rule).
+    size_t i = 0;
+    while (i < text.size() && std::isspace (static_cast<unsigned char> (text[i])))
+        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    if (i < text.size() && text[i] == '.')
+        ++i;
+    return i < text.size() && std::isdigit (static_cast<unsigned char> (text[i]));
+}
+
+// The newest line of the processor's diagnostic log, without its time stamp and
+// the loaders' "Error loading saved data: " prefix.
+std::string lastlogmessage (VelloranAudioProcessor& p)
+{
+    auto text = p.getdebugtext();
+    auto line = text.fromLastOccurrenceOf ("\n", false, false);
+    line = line.fromFirstOccurrenceOf (" ", false, false);
+    line = line.replace ("Error loading saved data: ", "").replace ("Error loading saved data", "");
+    if (line == "stof" || line == "stoi" || line == "stoll")
+        line = "a field that should be a number is not one";
+    return line.isEmpty() ? std::string ("not readable") : line.toStdString();
+}
+
+juce::MemoryBlock readwholefile (const std::string& option, const std::string& path)
+{
+    const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+    if (! file.existsAsFile())
+        throw rendererror (option + " " + path + ": no such file");
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data))
+        throw rendererror (option + " " + path + ": cannot read the file");
+    return data;
+}
+
+// The seed a program has in the factory table, independent of the clock: the
+// second field of its preset text; "program N" slots derive from the first.
+int64_t factoryseed (int index)
+{
+    const auto& table = factorypresets();
+    const auto& source = table[static_cast<size_t> (index < static_cast<int> (table.size()) ? index : 0)];
+    const std::string text (source.text);
+    const auto comma = text.find (',');
+    const int64_t seed = numbertext::readint64 (std::string_view (text).substr (comma + 1));
+    return index < static_cast<int> (table.size()) ? seed : seed + index;
+}
+} // namespace
+
+int findprogram (VelloranAudioProcessor& p, const std::string& nameornumber)
+{
+    const auto wanted = juce::String (nameornumber).trim();
+    const int count = p.getNumPrograms();
+    if (wanted.containsOnly ("0123456789") && wanted.isNotEmpty() && wanted.length() <= 6)
+    {
+        const int number = wanted.getIntValue();
+        if (number >= 1 && number <= count)
+            return number - 1;
+    }
+    for (int k = 0; k < count; ++k)
+        if (p.getProgramName (k).trim().equalsIgnoreCase (wanted))
+            return k;
+    throw rendererror ("unknown program '" + nameornumber + "' (--list-presets shows the 1-"
+                       + std::to_string (count) + " programs)", true);
+}
+
+void setparametertext (VelloranAudioProcessor& p, const std::string& id, const std::string& text)
+{
+    auto* parameter = p.apvts->getParameter (juce::String (id));
+    if (parameter == nullptr)
+    {
+        juce::StringArray ids;
+        for (const auto& pot : p.pots.pots)
+            ids.add (pot.id);
+        throw rendererror ("unknown parameter '" + id + "' in --set (ids: " + ids.joinIntoString (" ").toStdString() + ")",
+                           true);
+    }
+
+    // What a parameter "cannot take": its converters never fail (they fall back
+    // to 0 or clamp), so the text is checked first. A curve slot needs one of
+    // the curve names; every numeric parameter needs a text that starts with a
+    // number, and the two integer parameters that can be off also take "off".
+    // Numbers outside a parameter's range are limited to it, as in the editor.
+    juce::String value (trimmed (text));
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
+    {
+        const int index = choice->choices.indexOf (value, true);
+        if (index < 0)
+            throw rendererror ("--set " + id + "=" + text + ": not a curve name (one of: "
+                               + choice->choices.joinIntoString (", ").toStdString() + ")",
+                               true);
+        value = choice->choices[index];
+    }
+    else
+    {
+        const bool canbeoff = dynamic_cast<juce::AudioParameterInt*> (parameter) != nullptr;
+        const bool off = canbeoff && value.equalsIgnoreCase ("off");
+        if (! off && ! isnumberstart (value.toStdString()))
+            throw rendererror ("--set " + id + "=" + text + ": " + parameter->getName (64).toStdString()
+                                   + " needs a number" + (canbeoff ? " or \"off\"" : "") + " (for example "
+                                   + parameter->getCurrentValueAsText().toStdString() + ")",
+                               true);
+    }
+    parameter->setValueNotifyingHost (parameter->getValueForText (value));
+}
+
+void applysound (VelloranAudioProcessor& p, const renderoptions& options)
+{
+    bool seedfromsource = false;
+
+    if (! options.statefile.empty())
+    {
+        const auto data = readwholefile ("--state", options.statefile);
+        const auto before = p.getdebugtext();
+        p.setStateInformation (data.getData(), static_cast<int> (data.getSize()));
+        if (p.getdebugtext() != before)
+            throw rendererror ("--state " + options.statefile + ": not a valid Velloran state (" + lastlogmessage (p) + ")");
+        seedfromsource = true;
+    }
+
+    if (! options.program.empty())
+    {
+        const int index = findprogram (p, options.program);
+        // A program whose seed is still unassigned would take one from the clock.
+        if (seedfromsource && p.presets[static_cast<size_t> (index)].seed == 0)
+            p.presets[static_cast<size_t> (index)].seed = factoryseed (index);
+        p.setCurrentProgram (index);
+    }
+    if (! seedfromsource)
+    {
+        // Program 1 and the "program N" slots are seeded from the clock at
+        // construction; every program gets its table seed instead.
+        const int index = p.getCurrentProgram();
+        p.presets[static_cast<size_t> (index)].seed = factoryseed (index);
+    }
+
+    if (! options.presetfile.empty())
+    {
+        const auto data = readwholefile ("--preset", options.presetfile);
+        const auto text = data.toString().trim();
+        if (text.isEmpty())
+            throw rendererror ("--preset " + options.presetfile + ": the file is empty");
+        if (text.containsChar ('\n') || text.containsChar ('\r'))
+            throw rendererror ("--preset " + options.presetfile + ": a preset text is one line");
+        const auto before = p.getdebugtext();
+        p.set_preset (text, p.getCurrentProgram(), ',', true);
+        if (p.getdebugtext() != before)
+            throw rendererror ("--preset " + options.presetfile + ": not a valid preset text (" + lastlogmessage (p) + ")");
+    }
+
+    for (const auto& [id, text] : options.sets)
+        setparametertext (p, id, text);
+
+    const size_t current = static_cast<size_t> (p.getCurrentProgram());
+    if (options.seed)
+        p.presets[current].seed = *options.seed;
+    p.currentstate.seed = p.presets[current].seed.load();
+    p.requestrebuild();
+}
+
+std::string programlist (VelloranAudioProcessor& p)
+{
+    std::string text;
+    for (int k = 0; k < p.getNumPrograms(); ++k)
+        text += juce::String (k + 1).paddedLeft (' ', 3).toStdString() + "  " + p.getProgramName (k).toStdString() + "\n";
+    return text;
+}

@@ -1,0 +1,47 @@
+#include "wavoutput.h"
+
+#include "rendererror.h"
+
+wavoutput::wavoutput (const std::string& path, const std::string& displayname, double rate, int channels,
+                      bool floatsamples)
+    : name (displayname)
+{
+    const juce::File file (path);
+    file.deleteFile();
+    auto out = std::make_unique<juce::FileOutputStream> (file);
+    if (out->failedToOpen())
+        throw rendererror ("output " + name + ": cannot create the file (" + out->getStatus().getErrorMessage().toStdString() + ")");
+    stream = out.get();
+    juce::WavAudioFormat wav;
+    writer.reset (wav.createWriterFor (out.get(), rate, static_cast<unsigned int> (channels), floatsamples ? 32 : 24,
+                                       {}, 0));
+    if (writer == nullptr)
+        throw rendererror ("output " + name + ": WAV cannot hold " + std::to_string (channels) + " channels at "
+                           + std::to_string (rate) + " Hz");
+    out.release(); // the writer owns the stream now
+}
+
+wavoutput::~wavoutput() = default;
+
+void wavoutput::write (const juce::AudioBuffer<float>& buffer, int count)
+{
+    if (! writer->writeFromAudioSampleBuffer (buffer, 0, count) || stream->getStatus().failed())
+        throw rendererror ("output " + name + ": writing failed (" + stream->getStatus().getErrorMessage().toStdString() + ")");
+}
+
+void wavoutput::finish()
+{
+    writer->flush();
+    stream->flush();
+    if (stream->getStatus().failed())
+        throw rendererror ("output " + name + ": writing failed (" + stream->getStatus().getErrorMessage().toStdString() + ")");
+    writer.reset();
+}
+
+void writewav (const std::string& path, const std::string& name, const juce::AudioBuffer<float>& buffer, double rate,
+               bool floatsamples)
+{
+    wavoutput out (path, name, rate, buffer.getNumChannels(), floatsamples);
+    out.write (buffer, buffer.getNumSamples());
+    out.finish();
+}
