@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# ccache shares objects between clones and build folders.
+export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=1
 start=$(date +%s)
 
 echo "== release build"
