@@ -81,27 +81,26 @@ TEST (Processor, OfflineRenderingCarriesTheReverbInTheFirstBlock)
 
 TEST (Processor, DryOnePassesDryZeroWetHalfIsTheConvolution)
 {
+    // Offline, shortest impulse, no slot curves, no vibrato.
+    const auto setup = [] (VelloranAudioProcessor& x, float dry, float wet)
+    {
+        x.setNonRealtime (true);
+        for (const char* id : { "curve1", "curve2", "curve3", "curve4" })
+            setplain (x, id, 0.0f);
+        setplain (x, "length", 0.0f);
+        setplain (x, "depth", 0.0f);
+        setplain (x, "dry", dry);
+        setplain (x, "wet", wet);
+    };
     VelloranAudioProcessor p;
-    p.setNonRealtime (true);
-    for (const char* id : { "curve1", "curve2", "curve3", "curve4" })
-        setplain (p, id, 0.0f);
-    setplain (p, "length", 0.0f);
-    setplain (p, "depth", 0.0f);
-    setplain (p, "dry", 1.0f);
-    setplain (p, "wet", 0.0f);
+    setup (p, 1.0f, 0.0f);
     testsupport::prepare (p, 2, 48000.0, 256);
     const auto input = noise (2, 256, 2);
     EXPECT_LT (maxdifference (testsupport::process (p, input), input), 1e-6f);
 
     // The impulse the engines hold, rebuilt from the same inputs.
     VelloranAudioProcessor q;
-    q.setNonRealtime (true);
-    for (const char* id : { "curve1", "curve2", "curve3", "curve4" })
-        setplain (q, id, 0.0f);
-    setplain (q, "length", 0.0f);
-    setplain (q, "depth", 0.0f);
-    setplain (q, "dry", 0.0f);
-    setplain (q, "wet", 0.5f);
+    setup (q, 0.0f, 0.5f);
     q.presets[0].seed = p.presets[0].seed.load();
     q.currentstate.seed = p.presets[0].seed.load();
     testsupport::prepare (q, 2, 48000.0, 256);
