@@ -268,3 +268,20 @@ TEST (Processor, TempoSyncedLengthFollowsTheHost)
     EXPECT_EQ (p.buildsstarted.load(), builds + 1);
     EXPECT_EQ (p.hostbpm, 121);
 }
+
+TEST (Processor, ResetSilencesTheTailButKeepsTheImpulse)
+{
+    VelloranAudioProcessor p;
+    p.setNonRealtime (true);
+    setplain (p, "dry", 0.0f);
+    testsupport::prepare (p, 2, 48000.0, 256);
+    const auto loud = noise (2, 256, 9);
+    for (int i = 0; i < 40; ++i)
+        testsupport::process (p, loud);
+    p.reset();
+    juce::AudioBuffer<float> silence (2, 256);
+    silence.clear();
+    const auto out = testsupport::process (p, silence);
+    EXPECT_EQ (out.getMagnitude (0, 256), 0.0f);
+    EXPECT_TRUE (p.impulsegen.hasimpulse.load());
+}

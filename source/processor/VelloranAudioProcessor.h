@@ -27,6 +27,9 @@ public:
     const juce::String getName() const override { return "Velloran"; }
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override {}
+    // Clears the delay line, the engines' and the pitch shifter's signal state
+    // (audio thread; no allocation). The impulse in use stays.
+    void reset() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
     bool acceptsMidi() const override { return false; }

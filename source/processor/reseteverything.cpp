@@ -75,3 +75,20 @@ void VelloranAudioProcessor::prepareengines()
         }
     }
 }
+
+void VelloranAudioProcessor::reset()
+{
+    if (channelcount < 1 || blocksize < 1)
+        return;
+    delaybuffer.clear();
+    shimmerbuffer.clear();
+    for (auto& v : vibratodamper.values)
+        v = 0.0;
+    for (auto& v : vibratodamper.velocities)
+        v = 0.0;
+    for (auto* list : { &reverbconvolvers, &shimmerconvolvers })
+        for (auto& engine : *list)
+            engine->reset();
+    if (shimmerenabled)
+        pitchshifter.clear();
+}

@@ -54,6 +54,8 @@ void shimmershifter::setpitch (int pitch, bool offline)
     sparestate.store (helperowned, std::memory_order_release);
 }
 
+void shimmershifter::clear() { shifters[static_cast<size_t> (active.load())].clear(); }
+
 int shimmershifter::process (float* interleaved, int frames)
 {
     return process (shifters[static_cast<size_t> (active.load())], interleaved, frames);

@@ -33,6 +33,9 @@ public:
     // back into the same buffer; returns the frames received.
     int process (float* interleaved, int frames);
 
+    // Audio thread: drops the audio held by the shifter in use.
+    void clear();
+
     int activepitch() const { return pitches[static_cast<size_t> (active.load())].load(); }
 
 private:

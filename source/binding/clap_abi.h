@@ -1,0 +1,485 @@
+#pragma once
+// The parts of the CLAP C ABI (version 1.2) that the plug-in uses, declared by
+// hand. Every structure is checked against the x86-64 / AArch64 LP64 layout
+// that hosts built from the official headers use: a slip here is a crash in a
+// user's host, so each size and key offset carries a static_assert.
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+// ---- basics -----------------------------------------------------------------
+
+struct clap_version
+{
+    uint32_t major;
+    uint32_t minor;
+    uint32_t revision;
+};
+
+using clap_id = uint32_t;
+constexpr clap_id clap_invalid_id = UINT32_MAX;
+constexpr clap_version clap_version_current { 1, 2, 7 };
+
+constexpr std::size_t clap_name_size = 256;
+constexpr std::size_t clap_path_size = 1024;
+
+struct clap_host;
+struct clap_plugin;
+
+// ---- entry and factory ------------------------------------------------------
+
+struct clap_plugin_entry
+{
+    clap_version version;
+    bool (*init) (const char* plugin_path);
+    void (*deinit)();
+    const void* (*get_factory) (const char* factory_id);
+};
+
+struct clap_plugin_descriptor
+{
+    clap_version version;
+    const char* id;
+    const char* name;
+    const char* vendor;
+    const char* url;
+    const char* manual_url;
+    const char* support_url;
+    const char* version_text; // "version" in the standard
+    const char* description;
+    const char* const* features;
+};
+
+struct clap_plugin_factory
+{
+    uint32_t (*get_plugin_count) (const clap_plugin_factory* factory);
+    const clap_plugin_descriptor* (*get_plugin_descriptor) (const clap_plugin_factory* factory, uint32_t index);
+    const clap_plugin* (*create_plugin) (const clap_plugin_factory* factory, const clap_host* host,
+                                         const char* plugin_id);
+};
+
+// ---- host -------------------------------------------------------------------
+
+struct clap_host
+{
+    clap_version version;
+    void* host_data;
+    const char* name;
+    const char* vendor;
+    const char* url;
+    const char* version_text;
+    const void* (*get_extension) (const clap_host* host, const char* extension_id);
+    void (*request_restart) (const clap_host* host);
+    void (*request_process) (const clap_host* host);
+    void (*request_callback) (const clap_host* host);
+};
+
+// ---- events -----------------------------------------------------------------
+
+struct clap_event_header
+{
+    uint32_t size;
+    uint32_t time;
+    uint16_t space_id;
+    uint16_t type;
+    uint32_t flags;
+};
+
+constexpr uint16_t clap_core_event_space_id = 0;
+constexpr uint16_t clap_event_param_value_type = 5;
+constexpr uint16_t clap_event_param_mod_type = 6;
+constexpr uint16_t clap_event_param_gesture_begin_type = 7;
+constexpr uint16_t clap_event_param_gesture_end_type = 8;
+constexpr uint16_t clap_event_transport_type = 9;
+
+struct clap_event_param_value
+{
+    clap_event_header header;
+    clap_id param_id;
+    void* cookie;
+    int32_t note_id;
+    int16_t port_index;
+    int16_t channel;
+    int16_t key;
+    double value;
+};
+
+struct clap_event_param_gesture
+{
+    clap_event_header header;
+    clap_id param_id;
+};
+
+using clap_beattime = int64_t;
+using clap_sectime = int64_t;
+constexpr double clap_fixedpoint_factor = 2147483648.0; // 2^31
+
+constexpr uint32_t clap_transport_has_tempo = 1u << 0;
+constexpr uint32_t clap_transport_has_beats_timeline = 1u << 1;
+constexpr uint32_t clap_transport_has_seconds_timeline = 1u << 2;
+constexpr uint32_t clap_transport_has_time_signature = 1u << 3;
+constexpr uint32_t clap_transport_is_playing = 1u << 4;
+constexpr uint32_t clap_transport_is_recording = 1u << 5;
+constexpr uint32_t clap_transport_is_loop_active = 1u << 6;
+constexpr uint32_t clap_transport_is_within_pre_roll = 1u << 7;
+
+struct clap_event_transport
+{
+    clap_event_header header;
+    uint32_t flags;
+    clap_beattime song_pos_beats;
+    clap_sectime song_pos_seconds;
+    double tempo;
+    double tempo_inc;
+    clap_beattime loop_start_beats;
+    clap_beattime loop_end_beats;
+    clap_sectime loop_start_seconds;
+    clap_sectime loop_end_seconds;
+    clap_beattime bar_start;
+    int32_t bar_number;
+    uint16_t tsig_num;
+    uint16_t tsig_denom;
+};
+
+struct clap_input_events
+{
+    void* ctx;
+    uint32_t (*size) (const clap_input_events* list);
+    const clap_event_header* (*get) (const clap_input_events* list, uint32_t index);
+};
+
+struct clap_output_events
+{
+    void* ctx;
+    bool (*try_push) (const clap_output_events* list, const clap_event_header* event);
+};
+
+// ---- process ----------------------------------------------------------------
+
+struct clap_audio_buffer
+{
+    float** data32;
+    double** data64;
+    uint32_t channel_count;
+    uint32_t latency;
+    uint64_t constant_mask;
+};
+
+struct clap_process
+{
+    int64_t steady_time;
+    uint32_t frames_count;
+    const clap_event_transport* transport;
+    const clap_audio_buffer* audio_inputs;
+    clap_audio_buffer* audio_outputs;
+    uint32_t audio_inputs_count;
+    uint32_t audio_outputs_count;
+    const clap_input_events* in_events;
+    const clap_output_events* out_events;
+};
+
+using clap_process_status = int32_t;
+constexpr clap_process_status clap_process_error = 0;
+constexpr clap_process_status clap_process_continue = 1;
+constexpr clap_process_status clap_process_continue_if_not_quiet = 2;
+constexpr clap_process_status clap_process_tail = 3;
+constexpr clap_process_status clap_process_sleep = 4;
+
+// ---- plugin -----------------------------------------------------------------
+
+struct clap_plugin
+{
+    const clap_plugin_descriptor* desc;
+    void* plugin_data;
+    bool (*init) (const clap_plugin* plugin);
+    void (*destroy) (const clap_plugin* plugin);
+    bool (*activate) (const clap_plugin* plugin, double sample_rate, uint32_t min_frames_count,
+                      uint32_t max_frames_count);
+    void (*deactivate) (const clap_plugin* plugin);
+    bool (*start_processing) (const clap_plugin* plugin);
+    void (*stop_processing) (const clap_plugin* plugin);
+    void (*reset) (const clap_plugin* plugin);
+    clap_process_status (*process) (const clap_plugin* plugin, const clap_process* process);
+    const void* (*get_extension) (const clap_plugin* plugin, const char* id);
+    void (*on_main_thread) (const clap_plugin* plugin);
+};
+
+// ---- streams ----------------------------------------------------------------
+
+struct clap_istream
+{
+    void* ctx;
+    int64_t (*read) (const clap_istream* stream, void* buffer, uint64_t size);
+};
+
+struct clap_ostream
+{
+    void* ctx;
+    int64_t (*write) (const clap_ostream* stream, const void* buffer, uint64_t size);
+};
+
+// ---- extensions: plug-in side -----------------------------------------------
+
+constexpr uint32_t clap_audio_port_is_main = 1u << 0;
+constexpr uint32_t clap_audio_port_supports_64bits = 1u << 1;
+constexpr uint32_t clap_audio_port_prefers_64bits = 1u << 2;
+constexpr uint32_t clap_audio_port_requires_common_sample_size = 1u << 3;
+
+struct clap_audio_port_info
+{
+    clap_id id;
+    char name[clap_name_size];
+    uint32_t flags;
+    uint32_t channel_count;
+    const char* port_type;
+    clap_id in_place_pair;
+};
+
+struct clap_plugin_audio_ports
+{
+    uint32_t (*count) (const clap_plugin* plugin, bool is_input);
+    bool (*get) (const clap_plugin* plugin, uint32_t index, bool is_input, clap_audio_port_info* info);
+};
+
+constexpr uint32_t clap_param_is_stepped = 1u << 0;
+constexpr uint32_t clap_param_is_periodic = 1u << 1;
+constexpr uint32_t clap_param_is_hidden = 1u << 2;
+constexpr uint32_t clap_param_is_readonly = 1u << 3;
+constexpr uint32_t clap_param_is_bypass = 1u << 4;
+constexpr uint32_t clap_param_is_automatable = 1u << 5;
+constexpr uint32_t clap_param_is_modulatable = 1u << 10;
+constexpr uint32_t clap_param_requires_process = 1u << 15;
+constexpr uint32_t clap_param_is_enum = 1u << 16;
+
+struct clap_param_info
+{
+    clap_id id;
+    uint32_t flags;
+    void* cookie;
+    char name[clap_name_size];
+    char module[clap_path_size];
+    double min_value;
+    double max_value;
+    double default_value;
+};
+
+struct clap_plugin_params
+{
+    uint32_t (*count) (const clap_plugin* plugin);
+    bool (*get_info) (const clap_plugin* plugin, uint32_t param_index, clap_param_info* param_info);
+    bool (*get_value) (const clap_plugin* plugin, clap_id param_id, double* out_value);
+    bool (*value_to_text) (const clap_plugin* plugin, clap_id param_id, double value, char* out_buffer,
+                           uint32_t out_buffer_capacity);
+    bool (*text_to_value) (const clap_plugin* plugin, clap_id param_id, const char* param_value_text,
+                           double* out_value);
+    void (*flush) (const clap_plugin* plugin, const clap_input_events* in, const clap_output_events* out);
+};
+
+struct clap_plugin_state
+{
+    bool (*save) (const clap_plugin* plugin, const clap_ostream* stream);
+    bool (*load) (const clap_plugin* plugin, const clap_istream* stream);
+};
+
+struct clap_plugin_latency
+{
+    uint32_t (*get) (const clap_plugin* plugin);
+};
+
+struct clap_plugin_tail
+{
+    uint32_t (*get) (const clap_plugin* plugin);
+};
+
+using clap_plugin_render_mode = int32_t;
+constexpr clap_plugin_render_mode clap_render_realtime = 0;
+constexpr clap_plugin_render_mode clap_render_offline = 1;
+
+struct clap_plugin_render
+{
+    bool (*has_hard_realtime_requirement) (const clap_plugin* plugin);
+    bool (*set) (const clap_plugin* plugin, clap_plugin_render_mode mode);
+};
+
+// ---- extensions: host side --------------------------------------------------
+
+constexpr uint32_t clap_param_rescan_values = 1u << 0;
+constexpr uint32_t clap_param_rescan_text = 1u << 1;
+constexpr uint32_t clap_param_rescan_info = 1u << 2;
+constexpr uint32_t clap_param_rescan_all = 1u << 3;
+
+struct clap_host_params
+{
+    void (*rescan) (const clap_host* host, uint32_t flags);
+    void (*clear) (const clap_host* host, clap_id param_id, uint32_t flags);
+    void (*request_flush) (const clap_host* host);
+};
+
+struct clap_host_state
+{
+    void (*mark_dirty) (const clap_host* host);
+};
+
+struct clap_host_latency
+{
+    void (*changed) (const clap_host* host);
+};
+
+struct clap_host_tail
+{
+    void (*changed) (const clap_host* host);
+};
+
+} // extern "C"
+
+// Identifiers.
+namespace clapids
+{
+constexpr const char* pluginfactory = "clap.plugin-factory";
+constexpr const char* audioports = "clap.audio-ports";
+constexpr const char* params = "clap.params";
+constexpr const char* state = "clap.state";
+constexpr const char* latency = "clap.latency";
+constexpr const char* tail = "clap.tail";
+constexpr const char* render = "clap.render";
+constexpr const char* noteports = "clap.note-ports";
+constexpr const char* gui = "clap.gui";
+constexpr const char* portmono = "mono";
+constexpr const char* portstereo = "stereo";
+} // namespace clapids
+
+// ---- layout checks (LP64) ---------------------------------------------------
+static_assert (sizeof (void*) == 8, "the layout checks below assume a 64-bit target");
+static_assert (sizeof (bool) == 1);
+
+static_assert (sizeof (clap_version) == 12);
+static_assert (offsetof (clap_version, revision) == 8);
+
+static_assert (sizeof (clap_plugin_entry) == 40);
+static_assert (offsetof (clap_plugin_entry, init) == 16);
+static_assert (offsetof (clap_plugin_entry, deinit) == 24);
+static_assert (offsetof (clap_plugin_entry, get_factory) == 32);
+
+static_assert (sizeof (clap_plugin_descriptor) == 88);
+static_assert (offsetof (clap_plugin_descriptor, id) == 16);
+static_assert (offsetof (clap_plugin_descriptor, name) == 24);
+static_assert (offsetof (clap_plugin_descriptor, url) == 40);
+static_assert (offsetof (clap_plugin_descriptor, version_text) == 64);
+static_assert (offsetof (clap_plugin_descriptor, description) == 72);
+static_assert (offsetof (clap_plugin_descriptor, features) == 80);
+
+static_assert (sizeof (clap_plugin_factory) == 24);
+static_assert (offsetof (clap_plugin_factory, get_plugin_descriptor) == 8);
+static_assert (offsetof (clap_plugin_factory, create_plugin) == 16);
+
+static_assert (sizeof (clap_host) == 88);
+static_assert (offsetof (clap_host, host_data) == 16);
+static_assert (offsetof (clap_host, name) == 24);
+static_assert (offsetof (clap_host, get_extension) == 56);
+static_assert (offsetof (clap_host, request_restart) == 64);
+static_assert (offsetof (clap_host, request_process) == 72);
+static_assert (offsetof (clap_host, request_callback) == 80);
+
+static_assert (sizeof (clap_plugin) == 96);
+static_assert (offsetof (clap_plugin, plugin_data) == 8);
+static_assert (offsetof (clap_plugin, init) == 16);
+static_assert (offsetof (clap_plugin, destroy) == 24);
+static_assert (offsetof (clap_plugin, activate) == 32);
+static_assert (offsetof (clap_plugin, deactivate) == 40);
+static_assert (offsetof (clap_plugin, start_processing) == 48);
+static_assert (offsetof (clap_plugin, stop_processing) == 56);
+static_assert (offsetof (clap_plugin, reset) == 64);
+static_assert (offsetof (clap_plugin, process) == 72);
+static_assert (offsetof (clap_plugin, get_extension) == 80);
+static_assert (offsetof (clap_plugin, on_main_thread) == 88);
+
+static_assert (sizeof (clap_event_header) == 16);
+static_assert (offsetof (clap_event_header, time) == 4);
+static_assert (offsetof (clap_event_header, space_id) == 8);
+static_assert (offsetof (clap_event_header, type) == 10);
+static_assert (offsetof (clap_event_header, flags) == 12);
+
+static_assert (sizeof (clap_event_param_value) == 56);
+static_assert (offsetof (clap_event_param_value, param_id) == 16);
+static_assert (offsetof (clap_event_param_value, cookie) == 24);
+static_assert (offsetof (clap_event_param_value, note_id) == 32);
+static_assert (offsetof (clap_event_param_value, port_index) == 36);
+static_assert (offsetof (clap_event_param_value, channel) == 38);
+static_assert (offsetof (clap_event_param_value, key) == 40);
+static_assert (offsetof (clap_event_param_value, value) == 48);
+
+static_assert (sizeof (clap_event_param_gesture) == 20);
+static_assert (offsetof (clap_event_param_gesture, param_id) == 16);
+
+static_assert (sizeof (clap_event_transport) == 104);
+static_assert (offsetof (clap_event_transport, flags) == 16);
+static_assert (offsetof (clap_event_transport, song_pos_beats) == 24);
+static_assert (offsetof (clap_event_transport, song_pos_seconds) == 32);
+static_assert (offsetof (clap_event_transport, tempo) == 40);
+static_assert (offsetof (clap_event_transport, tempo_inc) == 48);
+static_assert (offsetof (clap_event_transport, loop_start_beats) == 56);
+static_assert (offsetof (clap_event_transport, loop_end_beats) == 64);
+static_assert (offsetof (clap_event_transport, loop_start_seconds) == 72);
+static_assert (offsetof (clap_event_transport, loop_end_seconds) == 80);
+static_assert (offsetof (clap_event_transport, bar_start) == 88);
+static_assert (offsetof (clap_event_transport, bar_number) == 96);
+static_assert (offsetof (clap_event_transport, tsig_num) == 100);
+static_assert (offsetof (clap_event_transport, tsig_denom) == 102);
+
+static_assert (sizeof (clap_input_events) == 24);
+static_assert (offsetof (clap_input_events, size) == 8);
+static_assert (offsetof (clap_input_events, get) == 16);
+static_assert (sizeof (clap_output_events) == 16);
+static_assert (offsetof (clap_output_events, try_push) == 8);
+
+static_assert (sizeof (clap_audio_buffer) == 32);
+static_assert (offsetof (clap_audio_buffer, data64) == 8);
+static_assert (offsetof (clap_audio_buffer, channel_count) == 16);
+static_assert (offsetof (clap_audio_buffer, latency) == 20);
+static_assert (offsetof (clap_audio_buffer, constant_mask) == 24);
+
+static_assert (sizeof (clap_process) == 64);
+static_assert (offsetof (clap_process, frames_count) == 8);
+static_assert (offsetof (clap_process, transport) == 16);
+static_assert (offsetof (clap_process, audio_inputs) == 24);
+static_assert (offsetof (clap_process, audio_outputs) == 32);
+static_assert (offsetof (clap_process, audio_inputs_count) == 40);
+static_assert (offsetof (clap_process, audio_outputs_count) == 44);
+static_assert (offsetof (clap_process, in_events) == 48);
+static_assert (offsetof (clap_process, out_events) == 56);
+
+static_assert (sizeof (clap_istream) == 16);
+static_assert (offsetof (clap_istream, read) == 8);
+static_assert (sizeof (clap_ostream) == 16);
+static_assert (offsetof (clap_ostream, write) == 8);
+
+static_assert (sizeof (clap_audio_port_info) == 288);
+static_assert (offsetof (clap_audio_port_info, name) == 4);
+static_assert (offsetof (clap_audio_port_info, flags) == 260);
+static_assert (offsetof (clap_audio_port_info, channel_count) == 264);
+static_assert (offsetof (clap_audio_port_info, port_type) == 272);
+static_assert (offsetof (clap_audio_port_info, in_place_pair) == 280);
+static_assert (sizeof (clap_plugin_audio_ports) == 16);
+
+static_assert (sizeof (clap_param_info) == 1320);
+static_assert (offsetof (clap_param_info, flags) == 4);
+static_assert (offsetof (clap_param_info, cookie) == 8);
+static_assert (offsetof (clap_param_info, name) == 16);
+static_assert (offsetof (clap_param_info, module) == 272);
+static_assert (offsetof (clap_param_info, min_value) == 1296);
+static_assert (offsetof (clap_param_info, max_value) == 1304);
+static_assert (offsetof (clap_param_info, default_value) == 1312);
+
+static_assert (sizeof (clap_plugin_params) == 48);
+static_assert (offsetof (clap_plugin_params, get_value) == 16);
+static_assert (offsetof (clap_plugin_params, flush) == 40);
+static_assert (sizeof (clap_plugin_state) == 16);
+static_assert (sizeof (clap_plugin_latency) == 8);
+static_assert (sizeof (clap_plugin_tail) == 8);
+static_assert (sizeof (clap_plugin_render) == 16);
+static_assert (sizeof (clap_host_params) == 24);
+static_assert (offsetof (clap_host_params, request_flush) == 16);
+static_assert (sizeof (clap_host_state) == 8);
+static_assert (sizeof (clap_host_latency) == 8);
+static_assert (sizeof (clap_host_tail) == 8);

@@ -1,0 +1,62 @@
+// The exported entry point and the plug-in factory. The binding sources are
+// built into the .clap module only, never into the shared library.
+#include "source/binding/clap_abi.h"
+#include "source/binding/clapinstance.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+namespace velloranclap
+{
+namespace
+{
+// init and deinit may be called more than once; only counted, nothing else to
+// do (JUCE is brought up by the first plug-in instance's init).
+std::atomic<int> initcount { 0 };
+
+bool entryinit (const char*)
+{
+    ++initcount;
+    return true;
+}
+
+void entrydeinit()
+{
+    if (initcount.load() > 0)
+        --initcount;
+}
+
+uint32_t factorycount (const clap_plugin_factory*) { return 1; }
+
+const clap_plugin_descriptor* factorydescriptor (const clap_plugin_factory*, uint32_t index)
+{
+    return index == 0 ? &descriptor() : nullptr;
+}
+
+// Must not call the host: the instance only remembers it until init.
+const clap_plugin* factorycreate (const clap_plugin_factory*, const clap_host* host, const char* pluginid)
+{
+    if (host == nullptr || pluginid == nullptr || std::strcmp (pluginid, descriptor().id) != 0)
+        return nullptr;
+    auto* created = new (std::nothrow) instance (host);
+    return created != nullptr ? created->plugin() : nullptr;
+}
+
+const clap_plugin_factory factory { factorycount, factorydescriptor, factorycreate };
+
+const void* entryfactory (const char* factoryid)
+{
+    if (factoryid != nullptr && std::strcmp (factoryid, clapids::pluginfactory) == 0)
+        return &factory;
+    return nullptr;
+}
+} // namespace
+} // namespace velloranclap
+
+extern "C" __attribute__ ((visibility ("default"))) const clap_plugin_entry clap_entry {
+    clap_version_current,
+    velloranclap::entryinit,
+    velloranclap::entrydeinit,
+    velloranclap::entryfactory,
+};

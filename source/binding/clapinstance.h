@@ -1,0 +1,157 @@
+#pragma once
+// One plug-in instance as a CLAP host sees it: owns one VelloranAudioProcessor
+// and answers the host's calls and the extensions the plug-in offers
+// (audio-ports, params, state, latency, tail, render).
+//
+// Threads. init, destroy, activate, deactivate, on_main_thread, the state
+// calls, the parameter queries and flush-while-inactive run on the host's main
+// thread; start/stop_processing, reset, process and flush-while-active on its
+// audio thread. The processor's listener callbacks (changes made inside the
+// plug-in) run on whichever thread made the change.
+//
+// Host parameter changes on the audio thread are applied at their sample
+// position (the block is split there): the parameter's value and the
+// parameter tree's raw value are stored, and the processor's parameterChanged
+// is called directly, so the audio thread takes no lock. The other listeners
+// of that parameter (editor, attachments) hear of it on the main thread, from
+// on_main_thread after request_callback. Changes made inside the plug-in reach
+// the host as gesture begin / value / gesture end events from the next process
+// or flush; changes that came from the host are never sent back.
+#include "source/binding/clap_abi.h"
+#include "source/binding/clapsupport.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class VelloranAudioProcessor;
+
+namespace velloranclap
+{
+// The plug-in's descriptor (shared by the factory and every instance).
+const clap_plugin_descriptor& descriptor();
+
+// Stable CLAP parameter ids, one per parameter id of the processor. They are
+// saved in hosts' projects and automation: never change or reuse a number;
+// a new parameter gets a new one.
+struct parameterid
+{
+    const char* name;
+    clap_id id;
+};
+inline constexpr parameterid parameterids[] = {
+    { "dry", 1 },           { "wet", 2 },       { "density", 3 },      { "length", 4 },
+    { "sync", 5 },          { "depth", 6 },     { "speed", 7 },        { "curve1", 8 },
+    { "curve2", 9 },        { "curve3", 10 },   { "curve4", 11 },      { "highpass", 12 },
+    { "highpassres", 13 },  { "lowpass", 14 },  { "lowpassres", 15 },  { "shimmerpitch", 16 },
+};
+
+class instance final : private juce::AudioProcessorListener
+{
+public:
+    explicit instance (const clap_host* host);
+    ~instance() override;
+
+    const clap_plugin* plugin() const { return &clapplugin; }
+    // The processor (after init): for the editor and for tests in-process.
+    VelloranAudioProcessor* audioprocessor() const { return processor.get(); }
+    static instance* from (const clap_plugin* p) { return static_cast<instance*> (p->plugin_data); }
+
+    // clap_plugin
+    bool init();
+    bool activate (double samplerate, uint32_t minframes, uint32_t maxframes);
+    void deactivate();
+    bool startprocessing() { return processor != nullptr; }
+    void stopprocessing() {}
+    void reset();
+    clap_process_status process (const clap_process& p);
+    const void* getextension (const char* id) const;
+    void onmainthread();
+
+    // audio-ports
+    uint32_t portcount (bool isinput) const;
+    bool portinfo (uint32_t index, bool isinput, clap_audio_port_info& info) const;
+
+    // params
+    uint32_t paramcount() const { return static_cast<uint32_t> (params.size()); }
+    bool paraminfo (uint32_t index, clap_param_info& info) const;
+    bool paramvalue (clap_id id, double& value) const;
+    bool valuetotext (clap_id id, double value, char* out, uint32_t capacity) const;
+    bool texttovalue (clap_id id, const char* text, double& value) const;
+    void flush (const clap_input_events* in, const clap_output_events* out);
+
+    // state
+    bool save (const clap_ostream& stream);
+    bool load (const clap_istream& stream);
+
+    // tail and render
+    uint32_t tail() const;
+    bool setrendermode (clap_plugin_render_mode mode);
+
+    // True when `chunk` is a state chunk the processor reads completely.
+    static bool isreadablestate (const char* data, size_t size);
+
+private:
+    struct boundparameter
+    {
+        clap_id id = clap_invalid_id;
+        juce::RangedAudioParameter* parameter = nullptr;
+        juce::String paramid;
+        std::atomic<float>* raw = nullptr;
+        double minimum = 0.0, maximum = 1.0, defaultvalue = 0.0;
+        bool stepped = false;
+        bool isenum = false;
+    };
+
+    const boundparameter* find (clap_id id) const;
+    int findindex (clap_id id) const;
+    double clampvalue (const boundparameter& b, double value) const;
+
+    // Host changes: on the audio thread (lock-free, listeners told later on the
+    // main thread) and on the main thread while inactive (everyone told at once).
+    void applyonaudiothread (int index, double value);
+    void applyonmainthread (int index, double value);
+    void applyevent (const clap_event_header& e, bool audiothread);
+    void tellotherlisteners();
+    void sendoutgoing (const clap_output_events* out);
+    void requestflush();
+    void render (uint32_t start, uint32_t end);
+
+    // juce::AudioProcessorListener: changes not caused by the host.
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
+    void queueoutgoing (uint16_t type, int juceindex, float normalised);
+
+    clap_plugin clapplugin {};
+    const clap_host* host;
+    const clap_host_params* hostparams = nullptr;
+    const clap_host_tail* hosttail = nullptr;
+
+    bool jucereferenced = false;
+    std::unique_ptr<VelloranAudioProcessor> processor;
+    std::vector<boundparameter> params;
+    std::vector<int> byjuceindex; // processor parameter index -> index in params
+
+    clapplayhead playhead;
+    outgoingqueue outgoing { 4096 };
+    std::atomic<uint32_t> toldbyhost { 0 }; // parameters whose other listeners wait for the main thread
+
+    bool active = false;
+    bool offline = false;
+    double activerate = 0.0;
+    uint32_t maxblock = 0;
+    uint32_t reportedtail = 0;
+
+    // Audio scratch, sized in activate.
+    juce::AudioBuffer<float> view;
+    juce::MidiBuffer midi;
+    std::vector<float> aliasscratch;
+    static constexpr int maxchannels = 32;
+    float* channels[maxchannels] {};
+    int channelcount = 0;
+};
+} // namespace velloranclap

@@ -1,0 +1,281 @@
+#include "tests/claphost/claphost.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace claphost
+{
+const module& load (const std::string& path)
+{
+    static module loaded;
+    if (loaded.entry == nullptr)
+    {
+        loaded.handle = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        EXPECT_NE (loaded.handle, nullptr) << dlerror();
+        if (loaded.handle != nullptr)
+            loaded.entry = static_cast<const clap_plugin_entry*> (dlsym (loaded.handle, "clap_entry"));
+        EXPECT_NE (loaded.entry, nullptr);
+    }
+    return loaded;
+}
+
+// ---- host -------------------------------------------------------------------
+
+namespace
+{
+host& self (const clap_host* h) { return *static_cast<host*> (h->host_data); }
+} // namespace
+
+host::host()
+{
+    clap.version = clap_version_current;
+    clap.host_data = this;
+    clap.name = "velloran test host";
+    clap.vendor = "orchardly";
+    clap.url = "";
+    clap.version_text = "1";
+    params.rescan = [] (const clap_host* h, uint32_t flags)
+    {
+        ++self (h).rescans;
+        self (h).rescanflags |= flags;
+    };
+    params.clear = [] (const clap_host*, clap_id, uint32_t) {};
+    params.request_flush = [] (const clap_host* h) { ++self (h).flushrequests; };
+    state.mark_dirty = [] (const clap_host* h) { ++self (h).dirtymarks; };
+    tail.changed = [] (const clap_host* h) { ++self (h).tailchanges; };
+    clap.get_extension = [] (const clap_host* h, const char* id) -> const void*
+    {
+        auto& me = self (h);
+        if (! me.offerextensions || id == nullptr)
+            return nullptr;
+        if (std::strcmp (id, clapids::params) == 0)
+            return &me.params;
+        if (std::strcmp (id, clapids::state) == 0)
+            return &me.state;
+        if (std::strcmp (id, clapids::tail) == 0)
+            return &me.tail;
+        return nullptr;
+    };
+    clap.request_restart = [] (const clap_host*) {};
+    clap.request_process = [] (const clap_host*) {};
+    clap.request_callback = [] (const clap_host* h) { ++self (h).callbackrequests; };
+}
+
+// ---- events -----------------------------------------------------------------
+
+inputevents::inputevents()
+{
+    list.ctx = this;
+    list.size = [] (const clap_input_events* l) { return static_cast<const inputevents*> (l->ctx)->size(); };
+    list.get = [] (const clap_input_events* l, uint32_t index) -> const clap_event_header*
+    {
+        const auto* me = static_cast<const inputevents*> (l->ctx);
+        if (index >= me->size())
+            return nullptr;
+        return reinterpret_cast<const clap_event_header*> (me->storage[index].data());
+    };
+}
+
+void inputevents::add (const void* event, uint32_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*> (event);
+    storage.emplace_back (bytes, bytes + size);
+    offsets.push_back (storage.size() - 1);
+}
+
+void inputevents::paramvalue (uint32_t time, clap_id id, double value, uint16_t space)
+{
+    clap_event_param_value e {};
+    e.header = { sizeof (e), time, space, clap_event_param_value_type, 0 };
+    e.param_id = id;
+    e.note_id = -1;
+    e.port_index = -1;
+    e.channel = -1;
+    e.key = -1;
+    e.value = value;
+    add (&e, sizeof (e));
+}
+
+void inputevents::transport (uint32_t time, const clap_event_transport& t)
+{
+    auto copy = t;
+    copy.header = { sizeof (copy), time, clap_core_event_space_id, clap_event_transport_type, 0 };
+    add (&copy, sizeof (copy));
+}
+
+void inputevents::clear()
+{
+    storage.clear();
+    offsets.clear();
+}
+
+outputevents::outputevents()
+{
+    list.ctx = this;
+    list.try_push = [] (const clap_output_events* l, const clap_event_header* e)
+    {
+        auto* me = static_cast<outputevents*> (l->ctx);
+        const auto* bytes = reinterpret_cast<const unsigned char*> (e);
+        me->events.emplace_back (bytes, bytes + e->size);
+        return true;
+    };
+}
+
+// ---- instance ---------------------------------------------------------------
+
+instance::instance (const module& m, host& h)
+{
+    const auto* factory = static_cast<const clap_plugin_factory*> (m.entry->get_factory (clapids::pluginfactory));
+    if (factory == nullptr)
+    {
+        ADD_FAILURE() << "no plug-in factory";
+        return;
+    }
+    plugin = factory->create_plugin (factory, h.get(), "com.orchardly.Velloran");
+    if (plugin == nullptr || ! plugin->init (plugin))
+    {
+        ADD_FAILURE() << "plug-in creation failed";
+        return;
+    }
+    params = static_cast<const clap_plugin_params*> (plugin->get_extension (plugin, clapids::params));
+    state = static_cast<const clap_plugin_state*> (plugin->get_extension (plugin, clapids::state));
+    ports = static_cast<const clap_plugin_audio_ports*> (plugin->get_extension (plugin, clapids::audioports));
+    tail = static_cast<const clap_plugin_tail*> (plugin->get_extension (plugin, clapids::tail));
+    latency = static_cast<const clap_plugin_latency*> (plugin->get_extension (plugin, clapids::latency));
+    render = static_cast<const clap_plugin_render*> (plugin->get_extension (plugin, clapids::render));
+}
+
+instance::~instance()
+{
+    if (plugin == nullptr)
+        return;
+    if (active)
+        deactivate();
+    plugin->destroy (plugin);
+}
+
+bool instance::activate (double rate, uint32_t minframes, uint32_t maxframes)
+{
+    active = plugin->activate (plugin, rate, minframes, maxframes);
+    if (active)
+    {
+        EXPECT_TRUE (plugin->start_processing (plugin));
+    }
+    return active;
+}
+
+void instance::deactivate()
+{
+    plugin->stop_processing (plugin);
+    plugin->deactivate (plugin);
+    active = false;
+}
+
+clap_process_status instance::process (std::vector<float>& left, std::vector<float>& right, uint32_t frames, bool inplace,
+                                       const inputevents* in, outputevents* out, const clap_event_transport* transport)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    outleft.assign (frames + 1, nan);
+    outright.assign (frames + 1, nan);
+    outleft[frames] = outright[frames] = 12345.0f; // must stay untouched
+
+    float* inputs[2] = { left.data(), right.data() };
+    float* outputs[2] = { inplace ? left.data() : outleft.data(), inplace ? right.data() : outright.data() };
+    clap_audio_buffer inbuffer { inputs, nullptr, 2, 0, 0 };
+    clap_audio_buffer outbuffer { outputs, nullptr, 2, 0, 0 };
+
+    inputevents none;
+    outputevents discard;
+    clap_process p {};
+    p.steady_time = steadytime;
+    p.frames_count = frames;
+    p.transport = transport;
+    p.audio_inputs = &inbuffer;
+    p.audio_outputs = &outbuffer;
+    p.audio_inputs_count = 1;
+    p.audio_outputs_count = 1;
+    p.in_events = (in != nullptr ? in : &none)->get();
+    p.out_events = (out != nullptr ? out : &discard)->get();
+    steadytime += frames;
+    const auto status = plugin->process (plugin, &p);
+    if (inplace)
+    {
+        std::copy (left.begin(), left.begin() + frames, outleft.begin());
+        std::copy (right.begin(), right.begin() + frames, outright.begin());
+    }
+    return status;
+}
+
+double instance::value (clap_id id) const
+{
+    double v = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE (params->get_value (plugin, id, &v));
+    return v;
+}
+
+void instance::flush (const inputevents& in, outputevents* out)
+{
+    outputevents discard;
+    params->flush (plugin, in.get(), (out != nullptr ? out : &discard)->get());
+}
+
+void instance::runcallback (host& h)
+{
+    if (h.callbackrequests > 0)
+    {
+        h.callbackrequests = 0;
+        plugin->on_main_thread (plugin);
+    }
+}
+
+namespace
+{
+struct streamdata
+{
+    std::vector<unsigned char>* out = nullptr;
+    const std::vector<unsigned char>* in = nullptr;
+    size_t position = 0;
+    size_t piece = 1;
+};
+} // namespace
+
+bool instance::save (std::vector<unsigned char>& bytes, size_t piece)
+{
+    bytes.clear();
+    streamdata data;
+    data.out = &bytes;
+    data.piece = piece;
+    clap_ostream stream { &data, [] (const clap_ostream* s, const void* buffer, uint64_t size) -> int64_t
+                          {
+                              auto* d = static_cast<streamdata*> (s->ctx);
+                              const auto n = std::min<uint64_t> (size, d->piece);
+                              const auto* b = static_cast<const unsigned char*> (buffer);
+                              d->out->insert (d->out->end(), b, b + n);
+                              return static_cast<int64_t> (n);
+                          } };
+    return state->save (plugin, &stream);
+}
+
+bool instance::load (const std::vector<unsigned char>& bytes, size_t piece)
+{
+    streamdata data;
+    data.in = &bytes;
+    data.piece = piece;
+    clap_istream stream { &data, [] (const clap_istream* s, void* buffer, uint64_t size) -> int64_t
+                          {
+                              auto* d = static_cast<streamdata*> (s->ctx);
+                              const auto n = std::min<uint64_t> ({ size, d->piece, d->in->size() - d->position });
+                              if (n > 0)
+                                  std::memcpy (buffer, d->in->data() + d->position, n);
+                              d->position += n;
+                              return static_cast<int64_t> (n);
+                          } };
+    return state->load (plugin, &stream);
+}
+} // namespace claphost

@@ -1,0 +1,120 @@
+#pragma once
+// A small CLAP host for the tests: loads a .clap with dlopen(RTLD_NOW), offers
+// the host extensions the plug-in asks for (params, state, tail) and records
+// what the plug-in calls, and drives instances through their lifecycle.
+#include "source/binding/clap_abi.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace claphost
+{
+// The loaded module (kept loaded for the life of the test process).
+struct module
+{
+    void* handle = nullptr;
+    const clap_plugin_entry* entry = nullptr;
+};
+// Loads `path` once; fails the calling test when it cannot.
+const module& load (const std::string& path);
+
+// What the host records of the plug-in's calls.
+class host
+{
+public:
+    host();
+    const clap_host* get() const { return &clap; }
+
+    int rescans = 0;
+    uint32_t rescanflags = 0;
+    int flushrequests = 0;
+    int callbackrequests = 0;
+    int tailchanges = 0;
+    int dirtymarks = 0;
+    bool offerextensions = true;
+
+private:
+    clap_host clap {};
+    clap_host_params params {};
+    clap_host_state state {};
+    clap_host_tail tail {};
+};
+
+// Input event list built by the test (events must be added in time order).
+class inputevents
+{
+public:
+    inputevents();
+    void add (const void* event, uint32_t size);
+    void paramvalue (uint32_t time, clap_id id, double value, uint16_t space = clap_core_event_space_id);
+    void transport (uint32_t time, const clap_event_transport& t);
+    void clear();
+    uint32_t size() const { return static_cast<uint32_t> (offsets.size()); }
+    const clap_input_events* get() const { return &list; }
+
+private:
+    std::vector<std::vector<unsigned char>> storage;
+    std::vector<size_t> offsets;
+    clap_input_events list {};
+};
+
+// Output event list: keeps copies of every pushed event.
+class outputevents
+{
+public:
+    outputevents();
+    const clap_output_events* get() const { return &list; }
+    std::vector<std::vector<unsigned char>> events;
+    const clap_event_header& header (size_t i) const
+    {
+        return *reinterpret_cast<const clap_event_header*> (events[i].data());
+    }
+
+private:
+    clap_output_events list {};
+};
+
+// One plug-in instance, created and initialised; destroyed with the object.
+class instance
+{
+public:
+    instance (const module& m, host& h);
+    ~instance();
+    instance (const instance&) = delete;
+    instance& operator= (const instance&) = delete;
+
+    const clap_plugin* plugin = nullptr;
+    const clap_plugin_params* params = nullptr;
+    const clap_plugin_state* state = nullptr;
+    const clap_plugin_audio_ports* ports = nullptr;
+    const clap_plugin_tail* tail = nullptr;
+    const clap_plugin_latency* latency = nullptr;
+    const clap_plugin_render* render = nullptr;
+
+    bool activate (double rate, uint32_t minframes, uint32_t maxframes);
+    void deactivate();
+
+    // Processes one block of stereo audio. With `inplace` the output buffers
+    // are the input buffers; otherwise the output starts filled with NaN.
+    clap_process_status process (std::vector<float>& left, std::vector<float>& right, uint32_t frames, bool inplace,
+                                 const inputevents* in = nullptr, outputevents* out = nullptr,
+                                 const clap_event_transport* transport = nullptr);
+
+    double value (clap_id id) const;
+    // Sets values through flush (main thread while inactive, audio thread while active).
+    void flush (const inputevents& in, outputevents* out = nullptr);
+    // The main-thread callback the plug-in asked for, if any.
+    void runcallback (host& h);
+
+    // State through streams moving at most `piece` bytes per call.
+    bool save (std::vector<unsigned char>& bytes, size_t piece);
+    bool load (const std::vector<unsigned char>& bytes, size_t piece);
+
+    bool active = false;
+    std::vector<float> outleft, outright; // out-of-place outputs of the last block
+
+private:
+    int64_t steadytime = 0;
+};
+} // namespace claphost
