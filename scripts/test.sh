@@ -19,7 +19,7 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORAN_SANITIZE=O
   -DVELLORAN_PLUGINS=OFF -DVELLORAN_BENCH=OFF -DVELLORAN_ARTTOOLS=OFF -DVELLORAN_TOOLS=OFF >/dev/null
 cmake --build build-asan -j"$jobs" --target velloran_tests
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs" -E 'Benchmark|NoAllocation'
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" -E 'NoAllocation'
 
 echo "== thread sanitizer (concurrency tests)"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLORAN_TSAN=ON \
