@@ -3,37 +3,8 @@
 // them, the build run inline on the benchmark thread (one core).
 #include "bench/benchsupport.h"
 
-#include <mutex>
-
 namespace
 {
-// The processor's build start (impulse bookkeeping), against a worker of our own.
-void preparebuild (createimpulse& gen, VelloranAudioProcessor& p)
-{
-    const auto& values = p.currentstate.values;
-    const double sync = values[paramindex::sync];
-    const double length = values[paramindex::length];
-    const double seconds = sync > 0.0 ? sync * 60.0 / p.hostbpm : length * length * 5.9 + 0.1;
-    gen.contentlength = std::max (2, static_cast<int> (std::round (seconds * gen.samplerate)));
-    gen.impulselength = gen.contentlength + static_cast<int> (std::round (gen.samplerate * 0.1));
-
-    const std::lock_guard<curveguard> guard (p.curvelock);
-    const auto& slot = p.presets[static_cast<size_t> (p.currentpreset.load())];
-    gen.curveinuse.fill (false);
-    gen.volumeiterator.reset (slot.curves[0], gen.contentlength);
-    for (size_t s = 0; s < 4; ++s)
-    {
-        const int c = std::clamp (static_cast<int> (values[paramindex::curve1 + s]), 0, 7);
-        gen.slotiterators[s].reset (slot.curves[static_cast<size_t> (c)], gen.contentlength);
-        gen.curveinuse[static_cast<size_t> (c)] = true;
-        gen.slotcurves[s] = c;
-    }
-    gen.curvevalues = { 0.0, values[paramindex::highpass], values[paramindex::highpassres],
-                        values[paramindex::lowpass], values[paramindex::lowpassres], 0.5,
-                        values[paramindex::density], 0.0 };
-    gen.seed = slot.seed;
-}
-
 void BM_impulse_hall (benchmark::State& state)
 {
     const int channels = static_cast<int> (state.range (0));
@@ -51,13 +22,22 @@ void BM_impulse_hall (benchmark::State& state)
         return;
     }
 
-    createimpulse gen;
-    gen.configure (rate, channels);
+    // The processor's own worker, set up as a reset does, its inputs loaded as
+    // a build start loads them; the build runs inline on this thread.
+    p.setRateAndBufferSizeDetails (rate, 256);
+    p.prepareToPlay (rate, 256);
+    p.channelcount = channels;
+    p.reseteverything();
+    auto& gen = p.impulsegen;
     int64_t cpu = 0;
     for (auto _ : state)
     {
         const auto c0 = benchsupport::threadcpunanos();
-        preparebuild (gen, p);
+        if (! p.loadworkerinputs())
+        {
+            state.SkipWithError ("curves busy");
+            return;
+        }
         gen.building.exchange (true);
         gen.run();
         cpu += benchsupport::threadcpunanos() - c0;
