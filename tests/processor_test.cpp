@@ -267,6 +267,14 @@ TEST (Processor, TempoSyncedLengthFollowsTheHost)
         testsupport::process (p, b);
     EXPECT_EQ (p.buildsstarted.load(), builds + 1);
     EXPECT_EQ (p.hostbpm, 121);
+
+    // 16 quarter notes at 1 BPM would be 16 minutes: held at 30 s.
+    setplain (p, "sync", 16.0f);
+    head.bpm = 1.0;
+    for (int i = 0; i < 60; ++i)
+        testsupport::process (p, b);
+    EXPECT_EQ (p.hostbpm, 1);
+    EXPECT_EQ (p.impulsegen.contentlength, 30 * 48000);
 }
 
 TEST (Processor, ResetSilencesTheTailButKeepsTheImpulse)

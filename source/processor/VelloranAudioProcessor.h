@@ -19,6 +19,7 @@ class VelloranAudioProcessor : public loomworks_dsp
 public:
     static constexpr int programcount = 18;
     static constexpr int maxshimmerchannels = 16;
+    static constexpr double maxsyncedseconds = 30.0;
 
     VelloranAudioProcessor();
     ~VelloranAudioProcessor() override;

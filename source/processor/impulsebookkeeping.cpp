@@ -85,7 +85,9 @@ bool VelloranAudioProcessor::loadworkerinputs()
     const auto& values = currentstate.values;
     const double sync = values[paramindex::sync];
     const double length = values[paramindex::length];
-    const double seconds = sync > 0.0 ? sync * 60.0 / hostbpm : length * length * 5.9 + 0.1;
+    // A synced length at an absurdly slow host tempo is held at 30 s (16 quarter
+    // notes at 32 BPM), so that neither the build nor the engines explode.
+    const double seconds = sync > 0.0 ? std::min (sync * 60.0 / hostbpm, maxsyncedseconds) : length * length * 5.9 + 0.1;
     // At least two samples of content, so that every curve can be sampled.
     impulsegen.contentlength = std::max (2, static_cast<int> (std::round (seconds * samplerate)));
     impulsegen.impulselength = impulsegen.contentlength + static_cast<int> (std::round (samplerate * 0.1));
