@@ -50,13 +50,9 @@ void BM_processblock (benchmark::State& state, int)
     benchsupport::fillnoise (noise, 0.25f, 7);
     juce::AudioBuffer<float> buffer (channels, block);
     juce::MidiBuffer midi;
-    std::vector<int64_t> walls;
-    walls.reserve (static_cast<size_t> (state.max_iterations));
-
     const int builds0 = p->buildsstarted.load();
     const auto others0 = benchsupport::otherthreadscpunanos();
-    const auto process0 = benchsupport::processcpunanos();
-    int64_t callbackcpu = 0, maxcpu = 0, maxwall = 0, allocs = 0;
+    benchsupport::callbackstats stats (static_cast<size_t> (state.max_iterations));
     int position = 0;
     for (auto _ : state)
     {
@@ -65,40 +61,13 @@ void BM_processblock (benchmark::State& state, int)
         for (int c = 0; c < channels; ++c)
             buffer.copyFrom (c, 0, noise, c, position, block);
         position += block;
-
-        benchsupport::armallocations();
-        const auto w0 = benchsupport::wallnanos();
-        const auto c0 = benchsupport::threadcpunanos();
-        p->processBlock (buffer, midi);
-        const auto c1 = benchsupport::threadcpunanos();
-        const auto w1 = benchsupport::wallnanos();
-        allocs += benchsupport::disarmallocations();
-
-        callbackcpu += c1 - c0;
-        maxcpu = std::max (maxcpu, c1 - c0);
-        maxwall = std::max (maxwall, w1 - w0);
-        walls.push_back (w1 - w0);
+        stats.measure ([&] { p->processBlock (buffer, midi); });
     }
-    const auto processcpu = benchsupport::processcpunanos() - process0;
     const auto others = benchsupport::otherthreadscpunanos() - others0;
-
-    const double audioseconds = static_cast<double> (state.iterations()) * block / rate;
-    std::sort (walls.begin(), walls.end());
-    const auto p999 = walls.empty() ? 0 : walls[std::min (walls.size() - 1, walls.size() * 999 / 1000)];
-    double mean = 0.0;
-    for (auto w : walls)
-        mean += static_cast<double> (w);
-    mean /= std::max<size_t> (1, walls.size());
-
-    state.counters["rtf"] = audioseconds / (static_cast<double> (processcpu) / 1e9);
-    state.counters["rtf_audio"] = audioseconds / (static_cast<double> (callbackcpu) / 1e9);
-    state.counters["mean_us"] = mean / 1e3;
-    state.counters["max_us"] = static_cast<double> (maxwall) / 1e3;
-    state.counters["max_cpu_us"] = static_cast<double> (maxcpu) / 1e3;
-    state.counters["p999_us"] = static_cast<double> (p999) / 1e3;
+    stats.report (state, static_cast<double> (state.iterations()) * block / rate);
     state.counters["budget_us"] = 1e6 * block / rate;
     state.counters["others_ms"] = static_cast<double> (others) / 1e6;
-    state.counters["allocs"] = static_cast<double> (allocs);
+    state.counters["allocs"] = static_cast<double> (stats.allocations());
     state.counters["builds"] = p->buildsstarted.load() - builds0;
     state.counters["head"] = VelloranAudioProcessor::headsize (p->piecesize());
 }

@@ -3,6 +3,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -261,3 +262,39 @@ int main (int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 }
+
+namespace benchsupport
+{
+// ---- callbacks ---------------------------------------------------------------
+callbackstats::callbackstats (size_t expectedcallbacks) : process0 (processcpunanos())
+{
+    walls.reserve (expectedcallbacks);
+}
+
+void callbackstats::add (int64_t cpu, int64_t wall, int64_t allocations)
+{
+    allocs += allocations;
+    callbackcpu += cpu;
+    maxcpu = std::max (maxcpu, cpu);
+    maxwall = std::max (maxwall, wall);
+    walls.push_back (wall);
+}
+
+void callbackstats::report (benchmark::State& state, double audioseconds)
+{
+    const auto processcpu = processcpunanos() - process0;
+    std::sort (walls.begin(), walls.end());
+    double mean = 0.0;
+    for (auto w : walls)
+        mean += static_cast<double> (w);
+    mean /= static_cast<double> (std::max<size_t> (1, walls.size()));
+    const auto p999 = walls.empty() ? 0 : walls[std::min (walls.size() - 1, walls.size() * 999 / 1000)];
+
+    state.counters["rtf"] = audioseconds / (static_cast<double> (processcpu) / 1e9);
+    state.counters["rtf_audio"] = audioseconds / (static_cast<double> (callbackcpu) / 1e9);
+    state.counters["mean_us"] = mean / 1e3;
+    state.counters["max_us"] = static_cast<double> (maxwall) / 1e3;
+    state.counters["max_cpu_us"] = static_cast<double> (maxcpu) / 1e3;
+    state.counters["p999_us"] = static_cast<double> (p999) / 1e3;
+}
+} // namespace benchsupport

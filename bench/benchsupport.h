@@ -52,6 +52,38 @@ bool waitforimpulse (VelloranAudioProcessor& p, int channels, int block, double 
 // impulse's length and the crossfade into it is over, then `extraseconds` more.
 bool settle (VelloranAudioProcessor& p, int channels, int block, bool shimmer, double extraseconds = 0.25);
 
+// ---- callbacks --------------------------------------------------------------
+// Times audio callbacks one by one (thread CPU and wall clock, heap calls) and
+// reports the counters every processing benchmark shows: real-time factors,
+// mean, worst and 99.9th-percentile callback.
+class callbackstats
+{
+public:
+    explicit callbackstats (size_t expectedcallbacks);
+
+    template <typename Callback>
+    void measure (Callback&& callback)
+    {
+        armallocations();
+        const auto w0 = wallnanos();
+        const auto c0 = threadcpunanos();
+        callback();
+        const auto c1 = threadcpunanos();
+        const auto w1 = wallnanos();
+        add (c1 - c0, w1 - w0, disarmallocations());
+    }
+
+    // rtf counts the whole process's CPU since construction; rtf_audio the callbacks' own.
+    void report (benchmark::State& state, double audioseconds);
+    int64_t allocations() const { return allocs; }
+
+private:
+    void add (int64_t cpu, int64_t wall, int64_t allocations);
+
+    std::vector<int64_t> walls;
+    int64_t process0 = 0, callbackcpu = 0, maxcpu = 0, maxwall = 0, allocs = 0;
+};
+
 // Fills `buffer` with white noise of amplitude `gain`.
 void fillnoise (juce::AudioBuffer<float>& buffer, float gain, int64_t seed);
 } // namespace benchsupport

@@ -92,10 +92,7 @@ void BM_headsize (benchmark::State& state, int block, int enginecount)
     }
     std::this_thread::sleep_for (std::chrono::milliseconds (100));
 
-    std::vector<int64_t> walls;
-    walls.reserve (static_cast<size_t> (state.max_iterations));
-    const auto process0 = benchsupport::processcpunanos();
-    int64_t callbackcpu = 0, maxcpu = 0, maxwall = 0, allocs = 0;
+    benchsupport::callbackstats stats (static_cast<size_t> (state.max_iterations));
     int position = 0;
     for (auto _ : state)
     {
@@ -103,35 +100,11 @@ void BM_headsize (benchmark::State& state, int block, int enginecount)
             position = 0;
         load (position);
         position += block;
-
-        benchsupport::armallocations();
-        const auto w0 = benchsupport::wallnanos();
-        const auto c0 = benchsupport::threadcpunanos();
-        process();
-        const auto c1 = benchsupport::threadcpunanos();
-        const auto w1 = benchsupport::wallnanos();
-        allocs += benchsupport::disarmallocations();
-
-        callbackcpu += c1 - c0;
-        maxcpu = std::max (maxcpu, c1 - c0);
-        maxwall = std::max (maxwall, w1 - w0);
-        walls.push_back (w1 - w0);
+        stats.measure (process);
     }
-    const auto processcpu = benchsupport::processcpunanos() - process0;
     const double audioseconds = static_cast<double> (state.iterations()) * block / rate;
-    std::sort (walls.begin(), walls.end());
-    double mean = 0.0;
-    for (auto w : walls)
-        mean += static_cast<double> (w);
-    mean /= std::max<size_t> (1, walls.size());
-
-    state.counters["rtf"] = audioseconds / (static_cast<double> (processcpu) / 1e9);
-    state.counters["rtf_audio"] = audioseconds / (static_cast<double> (callbackcpu) / 1e9);
-    state.counters["mean_us"] = mean / 1e3;
-    state.counters["max_us"] = static_cast<double> (maxwall) / 1e3;
-    state.counters["max_cpu_us"] = static_cast<double> (maxcpu) / 1e3;
-    state.counters["p999_us"] = walls.empty() ? 0.0 : static_cast<double> (walls[std::min (walls.size() - 1, walls.size() * 999 / 1000)]) / 1e3;
-    state.counters["heap_per_s"] = static_cast<double> (allocs) / audioseconds;
+    stats.report (state, audioseconds);
+    state.counters["heap_per_s"] = static_cast<double> (stats.allocations()) / audioseconds;
     state.counters["tail_fft"] = 2 * juce::nextPowerOfTwo (head);
 }
 
