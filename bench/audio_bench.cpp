@@ -50,7 +50,7 @@ void BM_processblock (benchmark::State& state, int)
     benchsupport::fillnoise (noise, 0.25f, 7);
     juce::AudioBuffer<float> buffer (channels, block);
     juce::MidiBuffer midi;
-    const int builds0 = p->buildsstarted.load();
+    const int builds0 = p->builder.buildsstarted.load();
     const auto others0 = benchsupport::otherthreadscpunanos();
     benchsupport::callbackstats stats (static_cast<size_t> (state.max_iterations));
     int position = 0;
@@ -68,7 +68,7 @@ void BM_processblock (benchmark::State& state, int)
     state.counters["budget_us"] = 1e6 * block / rate;
     state.counters["others_ms"] = static_cast<double> (others) / 1e6;
     state.counters["allocs"] = static_cast<double> (stats.allocations());
-    state.counters["builds"] = p->buildsstarted.load() - builds0;
+    state.counters["builds"] = p->builder.buildsstarted.load() - builds0;
     state.counters["head"] = VelloranAudioProcessor::headsize (p->piecesize());
 }
 

@@ -191,7 +191,7 @@ bool waitforimpulse (VelloranAudioProcessor& p, int channels, int block, double 
     {
         buffer.clear();
         p.processBlock (buffer, midi);
-        if (p.impulsegen.hasimpulse.load() && ! p.impulsegen.isThreadRunning())
+        if (p.impulseinuse && p.builder.idle())
             return true;
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
@@ -202,7 +202,7 @@ bool settle (VelloranAudioProcessor& p, int channels, int block, bool shimmer, d
 {
     juce::AudioBuffer<float> buffer (channels, block);
     juce::MidiBuffer midi;
-    const int length = p.impulsegen.impulselength;
+    const int length = p.builder.impulsegen.impulselength;
     auto installed = [&]
     {
         for (auto& engine : p.reverbconvolvers)

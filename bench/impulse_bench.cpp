@@ -28,26 +28,18 @@ void BM_impulse_hall (benchmark::State& state)
     p.prepareToPlay (rate, 256);
     p.channelcount = channels;
     p.reseteverything();
-    auto& gen = p.impulsegen;
+    auto& gen = p.builder.impulsegen;
     int64_t cpu = 0;
     for (auto _ : state)
     {
         const auto c0 = benchsupport::threadcpunanos();
-        if (! p.loadworkerinputs())
-        {
-            state.SkipWithError ("curves busy");
-            return;
-        }
-        gen.building.exchange (true);
-        gen.run();
+        const bool built = p.buildimpulsenow();
         cpu += benchsupport::threadcpunanos() - c0;
-        if (! gen.impulseready.load())
+        if (! built)
         {
-            state.SkipWithError ("build did not publish");
+            state.SkipWithError ("the build did not publish");
             return;
         }
-        gen.impulseready.exchange (false);
-        gen.hasimpulse.exchange (false);
         benchmark::DoNotOptimize (gen.reverbimpulse[0].getReadPointer (0));
     }
     state.counters["impulse_s"] = static_cast<double> (gen.impulselength) / rate;

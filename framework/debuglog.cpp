@@ -7,12 +7,16 @@ juce::String debuglog::stamp (const juce::String& message, int hours, int minute
     return time.trimEnd() + " " + message;
 }
 
+// Loaders on different threads (a host's state load, a failed build on the
+// worker) may log at the same time: the whole update is done under the mutex.
 void debuglog::debug (const juce::String& message, bool)
 {
     const auto now = juce::Time::getCurrentTime();
-    debuglines[static_cast<size_t> (debugindex)] = stamp (message, now.getHours(), now.getMinutes(), now.getSeconds());
-    debugindex = (debugindex + 1) % linecount;
+    const auto line = stamp (message, now.getHours(), now.getMinutes(), now.getSeconds());
 
+    const std::lock_guard<std::mutex> lock (debugmutex);
+    debuglines[static_cast<size_t> (debugindex)] = line;
+    debugindex = (debugindex + 1) % linecount;
     juce::String joined;
     for (int i = 0; i < linecount; ++i)
     {
@@ -20,7 +24,6 @@ void debuglog::debug (const juce::String& message, bool)
             joined << "\n";
         joined << debuglines[static_cast<size_t> ((debugindex + i) % linecount)];
     }
-    const std::lock_guard<std::mutex> lock (debugmutex);
     debugtext = joined;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // In-memory ring of the last 20 diagnostic lines, each stamped with the local
-// time of day. `debug` runs on whichever thread loads state; readers (the
-// editor's render pass) copy the joined text under the mutex.
+// time of day. `debug` may run on any thread but the audio thread (state and
+// preset loaders, a failed impulse build); readers (the editor's render pass)
+// copy the joined text. Both hold the mutex for the whole operation.
 #include <juce_core/juce_core.h>
 
 #include <array>

@@ -71,6 +71,16 @@ int64_t readint64 (std::string_view text)
                                { return strtoll_l (b, e, 10, clocale()); });
 }
 
+int readcount (std::string_view text)
+{
+    const float count = readfloat (text);
+    if (count >= 2147483647.0f)
+        return INT_MAX;
+    if (count <= -2147483648.0f)
+        return INT_MIN;
+    return static_cast<int> (count);
+}
+
 double leadingnumber (std::string_view text)
 {
     size_t i = 0;

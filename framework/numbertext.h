@@ -21,6 +21,10 @@ float readfloat(std::string_view text);
 // Base-10 integers with optional sign; "stoi" for 32-bit, "stoll" for 64-bit.
 int readint(std::string_view text);
 int64_t readint64(std::string_view text);
+// A point count: read as a float ("stof" rules), truncated toward zero and
+// saturated to the int range, so "1e30" gives INT_MAX and "2.9" gives 2.
+// Callers check the lower bound.
+int readcount(std::string_view text);
 
 // The leading decimal number of a display text (digits, one ".", an exponent);
 // 0 when the text starts with none. Never throws, never returns a non-finite value.

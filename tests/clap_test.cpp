@@ -612,14 +612,14 @@ TEST (Clap, PluginChangesReachTheHostAsGesturesAndHostChangesReachListenersOnce)
     EXPECT_EQ (host.flushrequests, flushrequests);
     EXPECT_EQ (processor->presets[static_cast<size_t> (processor->currentpreset.load())].values[8], 6.0f);
     EXPECT_EQ (processor->apvts->getRawParameterValue ("curve2")->load(), 6.0f);
-    EXPECT_FALSE (processor->rebuildrequested.load()); // the block built the new impulse
+    EXPECT_FALSE (processor->builder.rebuildrequested.load()); // the block built the new impulse
     EXPECT_EQ (listener.calls, 0);
     EXPECT_EQ (host.callbackrequests, 1);
 
     binding.onmainthread();
     EXPECT_EQ (listener.calls, 1);
     EXPECT_EQ (listener.last, 6.0f);
-    EXPECT_FALSE (processor->rebuildrequested.load()); // the processor did not hear it twice
+    EXPECT_FALSE (processor->builder.rebuildrequested.load()); // the processor did not hear it twice
     binding.flush (none.get(), processout.get());
     EXPECT_TRUE (processout.events.empty());
     processor->apvts->removeParameterListener ("curve2", &listener);

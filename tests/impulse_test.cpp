@@ -16,10 +16,8 @@ impulses build (VelloranAudioProcessor& p, int channels, double rate = 48000.0)
     testsupport::prepare (p, channels, rate, 256);
     p.channelcount = channels;
     p.reseteverything();
-    auto& gen = p.impulsegen;
-    EXPECT_TRUE (p.loadworkerinputs());
-    gen.building = true;
-    gen.run();
+    auto& gen = p.builder.impulsegen;
+    EXPECT_TRUE (p.buildimpulsenow());
     EXPECT_TRUE (gen.impulseready.load());
     impulses out;
     for (int k = 0; k < channels; ++k)
@@ -43,7 +41,7 @@ TEST (Impulse, SameSeedSameImpulseOtherSeedOther)
     const auto second = build (b, 2);
     EXPECT_EQ (first.reverb, second.reverb);
     EXPECT_EQ (first.shimmer, second.shimmer);
-    EXPECT_EQ (static_cast<int> (first.reverb[0].size()), a.impulsegen.impulselength);
+    EXPECT_EQ (static_cast<int> (first.reverb[0].size()), a.builder.impulsegen.impulselength);
 
     VelloranAudioProcessor c;
     c.presets[0].seed = 43;
@@ -63,7 +61,7 @@ TEST (Impulse, DensityZeroIsOneTapAtTheVolumePoint)
     testsupport::setplain (p, "lowpass", 1.0f);
     testsupport::setplain (p, "highpass", 0.0f);
     const auto out = build (p, 2);
-    const int content = p.impulsegen.contentlength;
+    const int content = p.builder.impulsegen.contentlength;
     // The volume point at x = 0.07 is reached on sample round(0.07 * (content - 1)) or one later.
     for (const auto& channel : out.reverb)
     {
@@ -84,7 +82,7 @@ TEST (Impulse, ShimmerSplitAndRingOut)
 {
     VelloranAudioProcessor p; // "hall": Shimmer curve in slot 4
     const auto out = build (p, 1);
-    const auto& gen = p.impulsegen;
+    const auto& gen = p.builder.impulsegen;
     double reverbenergy = 0.0, shimmerenergy = 0.0;
     for (size_t j = 0; j < out.reverb[0].size(); ++j)
     {
@@ -101,7 +99,7 @@ TEST (Impulse, FiveOneHasOneImpulsePerChannel)
 {
     VelloranAudioProcessor p;
     const auto out = build (p, 6);
-    EXPECT_EQ (p.impulsegen.reverbimpulse.size(), 6u);
+    EXPECT_EQ (p.builder.impulsegen.reverbimpulse.size(), 6u);
     EXPECT_EQ (p.reverbconvolvers.size(), 6u);
     EXPECT_EQ (p.shimmerconvolvers.size(), 6u);
     EXPECT_NE (out.reverb[0], out.reverb[5]); // own density draws and pan per channel

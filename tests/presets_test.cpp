@@ -80,13 +80,13 @@ TEST (Presets, FailedPasteRestoresTheSlot)
         testsupport::setplain (p, "wet", 0.3f);
         const auto before = p.get_preset (0, ',');
         const auto seed = p.currentstate.seed.load();
-        p.rebuildrequested = false;
+        p.builder.rebuildrequested = false;
         p.updatevis = false;
         p.set_preset (r.text, 0, ',', true);
         EXPECT_EQ (p.get_preset (0, ','), before) << r.error;
         EXPECT_NEAR (testsupport::plainvalue (p, "wet"), 0.3f, 1e-6);
         EXPECT_EQ (p.currentstate.seed.load(), seed);
-        EXPECT_TRUE (p.rebuildrequested.load());
+        EXPECT_TRUE (p.builder.rebuildrequested.load());
         EXPECT_TRUE (p.updatevis.load());
         EXPECT_TRUE (p.getdebugtext().endsWith (r.error)) << p.getdebugtext();
     }
@@ -112,14 +112,14 @@ TEST (Presets, ProgramSwitching)
     EXPECT_EQ (p.undomanager.getUndoDescription(), "");
     EXPECT_EQ (p.currentstate.seed.load(), seed);
 
-    p.rebuildrequested = false;
+    p.builder.rebuildrequested = false;
     p.setCurrentProgram (8);
     EXPECT_EQ (p.getCurrentProgram(), 8);
     EXPECT_NEAR (testsupport::plainvalue (p, "shimmerpitch"), -12.0f, 1e-6);
     EXPECT_NEAR (testsupport::plainvalue (p, "sync"), 3.0f, 1e-6);
     EXPECT_NEAR (p.currentstate.values[paramindex::length], 0.153125f, 1e-6);
     EXPECT_EQ (p.currentstate.seed.load(), 1708193043094);
-    EXPECT_TRUE (p.rebuildrequested.load());
+    EXPECT_TRUE (p.builder.rebuildrequested.load());
     EXPECT_TRUE (p.updatevis.load());
 
     // A slot whose seed was loaded as 0 gets the clock's time when selected.

@@ -72,7 +72,7 @@ TEST (Processor, OfflineRenderingCarriesTheReverbInTheFirstBlock)
     click.setSample (0, 0, 1.0f);
     click.setSample (1, 0, 1.0f);
     const auto out = testsupport::process (p, click);
-    EXPECT_TRUE (p.impulsegen.hasimpulse.load());
+    EXPECT_TRUE (p.builder.impulsegen.hasimpulse.load());
     // Not the pass-through of a processor without impulse: the click is gone,
     // the reverb's first samples are there.
     EXPECT_LT (std::abs (out.getSample (0, 0)), 0.01f);
@@ -110,10 +110,8 @@ TEST (Processor, DryOnePassesDryZeroWetHalfIsTheConvolution)
     // Let the vibrato excursion (depth 0) settle, feeding silence.
     for (int i = 0; i < 200; ++i)
         testsupport::process (q, silence);
-    ASSERT_TRUE (q.loadworkerinputs());
-    q.impulsegen.building = true;
-    q.impulsegen.run();
-    const juce::AudioBuffer<float> ir = q.impulsegen.reverbimpulse[0]; // copied: the next block moves it out
+    ASSERT_TRUE (q.buildimpulsenow());
+    const juce::AudioBuffer<float> ir = q.builder.impulsegen.reverbimpulse[0]; // copied: the next block moves it out
 
     const int n = 1024;
     const auto x = noise (2, n, 3);
@@ -163,7 +161,7 @@ TEST (Processor, RebuildTriggers)
     juce::AudioBuffer<float> b (2, 480);
     b.clear();
     testsupport::process (p, b);
-    const int base = p.buildsstarted.load();
+    const int base = p.builder.buildsstarted.load();
 
     // Density turned for 3 s while its curve is unassigned: one build, 0.5 s after release.
     for (int i = 0; i < 300; ++i)
@@ -171,35 +169,35 @@ TEST (Processor, RebuildTriggers)
         setplain (p, "density", 0.2f + 0.001f * static_cast<float> (i % 50));
         testsupport::process (p, b);
     }
-    EXPECT_EQ (p.buildsstarted.load(), base);
+    EXPECT_EQ (p.builder.buildsstarted.load(), base);
     int blocks = 0;
-    while (p.buildsstarted.load() == base && blocks < 100)
+    while (p.builder.buildsstarted.load() == base && blocks < 100)
     {
         testsupport::process (p, b);
         ++blocks;
     }
-    EXPECT_EQ (p.buildsstarted.load(), base + 1);
+    EXPECT_EQ (p.builder.buildsstarted.load(), base + 1);
     EXPECT_EQ (blocks, 50); // 50 blocks of 10 ms
 
     // With the Density curve assigned, the knob does not rebuild.
     setplain (p, "curve3", 6.0f);
     testsupport::process (p, b);
-    const int assigned = p.buildsstarted.load();
+    const int assigned = p.builder.buildsstarted.load();
     setplain (p, "density", 0.9f);
     for (int i = 0; i < 100; ++i)
         testsupport::process (p, b);
-    EXPECT_EQ (p.buildsstarted.load(), assigned);
+    EXPECT_EQ (p.builder.buildsstarted.load(), assigned);
 
     // A slot choice rebuilds in the next block; dry, wet and pitch never do.
     setplain (p, "curve2", 5.0f);
     testsupport::process (p, b);
-    EXPECT_EQ (p.buildsstarted.load(), assigned + 1);
+    EXPECT_EQ (p.builder.buildsstarted.load(), assigned + 1);
     setplain (p, "dry", 0.3f);
     setplain (p, "wet", 0.3f);
     setplain (p, "shimmerpitch", 5.0f);
     for (int i = 0; i < 100; ++i)
         testsupport::process (p, b);
-    EXPECT_EQ (p.buildsstarted.load(), assigned + 1);
+    EXPECT_EQ (p.builder.buildsstarted.load(), assigned + 1);
 }
 
 TEST (Processor, DryRampTakesItsSteps)
@@ -253,19 +251,19 @@ TEST (Processor, TempoSyncedLengthFollowsTheHost)
     juce::AudioBuffer<float> b (2, 480);
     b.clear();
     testsupport::process (p, b);
-    EXPECT_EQ (p.impulsegen.contentlength, 96000);
-    const int builds = p.buildsstarted.load();
+    EXPECT_EQ (p.builder.impulsegen.contentlength, 96000);
+    const int builds = p.builder.buildsstarted.load();
     for (double bpm : { 120.0, 120.4, 0.5, 0.0, std::nan ("") })
     {
         head.bpm = bpm;
         for (int i = 0; i < 60; ++i)
             testsupport::process (p, b);
     }
-    EXPECT_EQ (p.buildsstarted.load(), builds);
+    EXPECT_EQ (p.builder.buildsstarted.load(), builds);
     head.bpm = 121.0;
     for (int i = 0; i < 60; ++i)
         testsupport::process (p, b);
-    EXPECT_EQ (p.buildsstarted.load(), builds + 1);
+    EXPECT_EQ (p.builder.buildsstarted.load(), builds + 1);
     EXPECT_EQ (p.hostbpm, 121);
 
     // 16 quarter notes at 1 BPM would be 16 minutes: held at 30 s.
@@ -274,7 +272,7 @@ TEST (Processor, TempoSyncedLengthFollowsTheHost)
     for (int i = 0; i < 60; ++i)
         testsupport::process (p, b);
     EXPECT_EQ (p.hostbpm, 1);
-    EXPECT_EQ (p.impulsegen.contentlength, 30 * 48000);
+    EXPECT_EQ (p.builder.impulsegen.contentlength, 30 * 48000);
 }
 
 TEST (Processor, ResetSilencesTheTailButKeepsTheImpulse)
@@ -291,5 +289,5 @@ TEST (Processor, ResetSilencesTheTailButKeepsTheImpulse)
     silence.clear();
     const auto out = testsupport::process (p, silence);
     EXPECT_EQ (out.getMagnitude (0, 256), 0.0f);
-    EXPECT_TRUE (p.impulsegen.hasimpulse.load());
+    EXPECT_TRUE (p.builder.impulsegen.hasimpulse.load());
 }

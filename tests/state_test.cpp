@@ -45,36 +45,38 @@ TEST (State, CurrentSlotAndSelectionAreRestoredAndApplied)
     p.selectedslot = 3;
     const auto chunk = save (p);
     VelloranAudioProcessor q;
-    q.rebuildrequested = false;
+    q.builder.rebuildrequested = false;
     q.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
     EXPECT_EQ (q.getCurrentProgram(), 7);
     EXPECT_EQ (q.selectedslot.load(), 3);
     EXPECT_NEAR (testsupport::plainvalue (q, "dry"), 0.84f, 1e-6);
     EXPECT_NEAR (q.currentstate.values[paramindex::dry], 0.84f, 1e-6); // smoothed value jumps
     EXPECT_EQ (q.currentstate.seed.load(), 1707575061535);
-    EXPECT_TRUE (q.rebuildrequested.load());
+    EXPECT_TRUE (q.builder.rebuildrequested.load());
     EXPECT_TRUE (q.updatevis.load());
 }
 
-TEST (State, CutChunkKeepsWhatWasReadAndLogs)
+TEST (State, CutChunkIsRefusedAndChangesNothing)
 {
     VelloranAudioProcessor p;
     for (int k = 0; k < 18; ++k)
         p.changeProgramName (k, "saved " + juce::String (k));
+    p.setCurrentProgram (3);
     const auto chunk = save (p);
     const juce::String text (static_cast<const char*> (chunk.getData()), chunk.getSize() - 1);
     const int slot5 = text.indexOf ("saved 5\n");
     const auto cut = text.substring (0, slot5 + 30); // inside slot 5's values
 
     VelloranAudioProcessor q;
-    q.setStateInformation (cut.toRawUTF8(), static_cast<int> (cut.getNumBytesAsUTF8()));
-    for (int k = 0; k <= 5; ++k)
-        EXPECT_EQ (q.getProgramName (k), "saved " + juce::String (k));
-    EXPECT_EQ (q.getProgramName (6), "ufo");
+    q.setCurrentProgram (7);
+    const auto before = save (q);
+    q.builder.rebuildrequested = false;
+    EXPECT_FALSE (q.loadstate (cut.toRawUTF8(), static_cast<int> (cut.getNumBytesAsUTF8())));
     EXPECT_TRUE (lastline (q).endsWith ("Error loading saved data: stof")) << q.getdebugtext();
-    for (const auto& slot : q.presets)
-        for (const auto& c : slot.curves)
-            EXPECT_TRUE (curve::isvalid (c.points));
+    // No program of the chunk was taken over, not even those read before the cut.
+    EXPECT_EQ (save (q), before);
+    EXPECT_EQ (q.getCurrentProgram(), 7);
+    EXPECT_FALSE (q.builder.rebuildrequested.load());
 }
 
 TEST (State, DamagedFieldsAreRefusedOrMended)
@@ -181,10 +183,10 @@ TEST (CurveEdits, OperateOnTheSelectedCurve)
 {
     VelloranAudioProcessor p; // "hall": curve2 = 3 (Low-pass), curve3 = 5
     p.selectedslot = 2;
-    p.rebuildrequested = false;
+    p.builder.rebuildrequested = false;
     p.movetension (1, 0.8f);
     EXPECT_FLOAT_EQ (p.presets[0].curves[3].points[1].tension, 0.8f);
-    EXPECT_TRUE (p.rebuildrequested.load());
+    EXPECT_TRUE (p.builder.rebuildrequested.load());
 
     testsupport::setplain (p, "curve3", 0.0f);
     p.selectedslot = 3; // empty slot: the main curve
@@ -200,12 +202,12 @@ TEST (CurveEdits, OperateOnTheSelectedCurve)
     p.movepoint (1, 0.6f, 0.3f);
     EXPECT_EQ (p.copycurve(), "4,0,0,0.5,0.6,0.3,0.5,1,0,0.5,1,0.75,0.5,");
 
-    p.rebuildrequested = false;
+    p.builder.rebuildrequested = false;
     p.updatevis = false;
     const auto before = p.copycurve();
     p.pastecurve ("1,0,0,0.5,");
     EXPECT_EQ (p.copycurve(), before);
-    EXPECT_TRUE (p.rebuildrequested.load());
+    EXPECT_TRUE (p.builder.rebuildrequested.load());
     EXPECT_TRUE (p.updatevis.load());
     p.pastecurve ("2,0,1,0.5,1,1,0.5,");
     EXPECT_EQ (p.copycurve(), "2,0,1,0.5,1,1,0.5,");

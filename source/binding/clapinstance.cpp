@@ -1,8 +1,6 @@
 #include "source/binding/clapinstance.h"
 
-#include "framework/numbertext.h"
 #include "source/curves/curveparams.h"
-#include "source/presets/linereader.h"
 #include "source/processor/VelloranAudioProcessor.h"
 
 #include <algorithm>
@@ -242,7 +240,7 @@ bool instance::init()
 
 bool instance::activate (double samplerate, uint32_t, uint32_t maxframes)
 {
-    if (processor == nullptr || active || ! std::isfinite (samplerate) || samplerate <= 0.0 || maxframes < 1
+    if (processor == nullptr || active || ! std::isfinite (samplerate) || samplerate < 1.0 || maxframes < 1
         || maxframes > static_cast<uint32_t> (INT32_MAX))
         return false;
     tellotherlisteners();
@@ -254,9 +252,8 @@ bool instance::activate (double samplerate, uint32_t, uint32_t maxframes)
 
     processor->setRateAndBufferSizeDetails (samplerate, block);
     processor->setNonRealtime (offline);
-    // The processor learns its channel count from the first block; giving it
-    // here makes that block find everything allocated.
-    processor->channelcount = channelcount;
+    // The processor takes its channel count from its bus layout, so the first
+    // block finds everything allocated and the first build under way.
     processor->prepareToPlay (samplerate, block);
 
     activerate = samplerate;
@@ -702,51 +699,18 @@ bool instance::load (const clap_istream& stream)
             return false;
         chunk.insert (chunk.end(), piece, piece + n);
     }
-    if (chunk.empty() || ! isreadablestate (chunk.data(), chunk.size()))
+    if (chunk.empty())
         return false;
     {
+        // The processor reads the whole chunk before it changes anything and
+        // refuses a damaged or foreign one, so the instance keeps its state.
         const scopedflag fromhost (applyingfromhost, this);
-        processor->setStateInformation (chunk.data(), static_cast<int> (chunk.size()));
+        if (! processor->loadstate (chunk.data(), static_cast<int> (chunk.size())))
+            return false;
     }
     if (hostparams != nullptr && hostparams->rescan != nullptr)
         hostparams->rescan (host, clap_param_rescan_values);
     return true;
 }
 
-// Reads the chunk the way the processor's loader does, storing nothing: the
-// chunk is readable when no field fails. The loader itself is lenient (it
-// keeps what it read before a bad field); a host must instead be told that a
-// damaged or foreign chunk was refused, and the plug-in keep its state.
-bool instance::isreadablestate (const char* data, size_t size)
-{
-    if (data == nullptr || size == 0 || size > maxstatesize)
-        return false;
-    const auto decoded = juce::String::createStringFromData (data, static_cast<int> (size)).toStdString();
-    try
-    {
-        linereader lines (decoded);
-        numbertext::readint (lines.next());
-        numbertext::readint (lines.next());
-        numbertext::readint (lines.next());
-        for (int k = 0; k < VelloranAudioProcessor::programcount; ++k)
-        {
-            lines.next(); // name
-            numbertext::readint64 (lines.next());
-            for (int j = 0; j < maxparamcount; ++j)
-                numbertext::readfloat (lines.next());
-            for (int c = 0; c < static_cast<int> (curveindex::count); ++c)
-            {
-                const float count = numbertext::readfloat (lines.next());
-                for (long long i = 0; i < static_cast<long long> (count); ++i)
-                    for (int field = 0; field < 3; ++field)
-                        numbertext::readfloat (lines.next());
-            }
-        }
-        return true;
-    }
-    catch (...)
-    {
-        return false;
-    }
-}
 } // namespace velloranclap

@@ -90,9 +90,6 @@ public:
     uint32_t tail() const;
     bool setrendermode (clap_plugin_render_mode mode);
 
-    // True when `chunk` is a state chunk the processor reads completely.
-    static bool isreadablestate (const char* data, size_t size);
-
 private:
     struct boundparameter
     {

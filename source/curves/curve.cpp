@@ -10,14 +10,13 @@ namespace
 {
 [[noreturn]] void invalidpoint() { throw std::invalid_argument ("Invalid point data"); }
 
+// A count beyond what the text holds fails at the first missing field.
 int readcount (std::string_view field)
 {
-    const float count = numbertext::readfloat (field);
-    if (count < 2.0f)
+    const int count = numbertext::readcount (field);
+    if (count < 2)
         invalidpoint();
-    // Truncate toward zero; a count beyond the int range cannot be honoured by any
-    // text and fails at the first missing field anyway.
-    return count >= 2147483647.0f ? 2147483647 : static_cast<int> (count);
+    return count;
 }
 } // namespace
 

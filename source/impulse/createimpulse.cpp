@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace
 {
@@ -52,10 +53,26 @@ struct cachedmap
 
 createimpulse::createimpulse() : juce::Thread ("createimpulsethread") {}
 
-createimpulse::~createimpulse()
+createimpulse::~createimpulse() { stopworker(); }
+
+void createimpulse::stopworker()
 {
     building.exchange (false);
+    signalThreadShouldExit();
+    wakeups.post();
     stopThread (-1);
+}
+
+void createimpulse::run()
+{
+    for (;;)
+    {
+        wakeups.wait();
+        if (threadShouldExit())
+            return;
+        build();
+        busy.exchange (false);
+    }
 }
 
 void createimpulse::configure (int rate, int channelcount)
@@ -98,7 +115,7 @@ void createimpulse::allocateoutput()
     }
 }
 
-void createimpulse::run()
+void createimpulse::build()
 {
     // The starter has already marked the build under way, so that a cancel that
     // arrives before this thread gets going is not lost.
@@ -109,7 +126,22 @@ void createimpulse::run()
         hasimpulse.exchange (true);
         return;
     }
-    allocateoutput();
+    try
+    {
+        allocateoutput();
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The impulse in use stays; the next request builds again.
+        for (auto* list : { &reverbimpulse, &shimmerimpulse })
+            for (auto& buffer : *list)
+                buffer = {};
+        building.exchange (false);
+        if (onfailure)
+            onfailure ("Not enough memory for a " + juce::String (impulselength / static_cast<double> (samplerate), 1)
+                       + " s impulse on " + juce::String (channels) + " channels; the previous one stays in use");
+        return;
+    }
     highpassfilter.reset();
     lowpassfilter.reset();
 

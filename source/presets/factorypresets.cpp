@@ -45,7 +45,9 @@ void VelloranAudioProcessor::loadfactorypresets()
     }
     currentpreset = 0;
 
-    for (int k = 10; k < programcount; ++k)
+    // The spare programs; the two slots beyond the programs are filled the same
+    // way, so that no slot ever holds an invalid preset.
+    for (int k = 10; k < slotcount; ++k)
     {
         auto& slot = presets[static_cast<size_t> (k)];
         slot.name = "program " + juce::String (k - 9);

@@ -20,26 +20,34 @@ juce::String VelloranAudioProcessor::get_preset (int index, char separator)
     return juce::String::fromUTF8 (text.c_str(), static_cast<int> (text.size()));
 }
 
-// Reads the text into the slot field by field; fields read before an error stay.
-// Throws the parsers' errors.
-bool VelloranAudioProcessor::readpreset (const std::string& text, int index, char separator)
+// Reads a whole preset text into a slot record; throws the parsers' errors.
+pluginpreset VelloranAudioProcessor::parsepreset (const std::string& text, char separator) const
 {
-    auto& slot = presets[static_cast<size_t> (index)];
+    pluginpreset slot;
     fieldreader fields (trimspace (text), separator);
     numbertext::readint (fields.next());
     slot.seed = numbertext::readint64 (fields.next());
     for (int j = 0; j < paramcount; ++j)
         slot.values[static_cast<size_t> (j)] = numbertext::readfloat (fields.next());
-
-    const std::lock_guard<curveguard> guard (curvelock);
-    if (slot.curves.size() != static_cast<size_t> (curveindex::count))
-        for (const auto& c : pots.curves)
-            slot.curves.emplace_back (c.defaultcurve, ',');
-    for (auto& c : slot.curves)
+    for (const auto& c : pots.curves)
     {
-        c.points.clear();
-        c.points = curve::readpoints (fields);
+        slot.curves.push_back (curve (c.defaultcurve, ','));
+        slot.curves.back().points = curve::readpoints (fields);
     }
+    return slot;
+}
+
+// Parses first and replaces the slot's contents (all but its name) only once
+// the whole text has read, so that a reader of the curves never sees an
+// emptied or partial curve.
+bool VelloranAudioProcessor::readpreset (const std::string& text, int index, char separator)
+{
+    auto parsed = parsepreset (text, separator);
+    auto& slot = presets[static_cast<size_t> (index)];
+    slot.seed = parsed.seed.load();
+    slot.values = parsed.values;
+    const std::lock_guard<curveguard> guard (curvelock);
+    slot.curves = std::move (parsed.curves);
     return true;
 }
 

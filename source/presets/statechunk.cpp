@@ -1,5 +1,9 @@
 // The host state chunk: every slot, the current slot and the selected curve slot
 // as UTF-8 lines followed by a zero byte (host thread, usually the message thread).
+//
+// Loading reads the whole chunk first and changes nothing unless all of it
+// reads: a damaged or cut chunk is refused and logged, and the instance keeps
+// every program as it was (no mix of old and new programs).
 #include "framework/numbertext.h"
 #include "source/presets/linereader.h"
 #include "source/processor/VelloranAudioProcessor.h"
@@ -38,26 +42,40 @@ void VelloranAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     destData.append (&zero, 1);
 }
 
-// Reads the chunk into the slots; values are stored as soon as they are read,
-// so what came before an error stays. Throws the number readers' errors.
-void VelloranAudioProcessor::readstate (std::string_view text)
+// Reads the whole chunk; throws the number readers' errors. Values are limited
+// to their parameter's range; a curve that breaks the curve invariants is
+// replaced by its default and noted.
+VelloranAudioProcessor::parsedstate VelloranAudioProcessor::parsestate (std::string_view text) const
 {
+    parsedstate state;
     linereader lines (text);
     numbertext::readint (lines.next());
-    currentpreset = std::clamp (numbertext::readint (lines.next()), 0, programcount - 1);
-    selectedslot = std::clamp (numbertext::readint (lines.next()), 0, 4);
+    state.currentpreset = std::clamp (numbertext::readint (lines.next()), 0, programcount - 1);
+    state.selectedslot = std::clamp (numbertext::readint (lines.next()), 0, 4);
 
+    state.slots.resize (static_cast<size_t> (programcount));
     for (int k = 0; k < programcount; ++k)
     {
-        auto& slot = presets[static_cast<size_t> (k)];
+        auto& slot = state.slots[static_cast<size_t> (k)];
         const auto name = lines.next();
         slot.name = juce::String::fromUTF8 (name.data(), static_cast<int> (name.size()));
         slot.seed = numbertext::readint64 (lines.next());
         for (int j = 0; j < paramcount; ++j)
             slot.values[static_cast<size_t> (j)] = clampedvalue (j, numbertext::readfloat (lines.next()));
         for (size_t c = 0; c < static_cast<size_t> (curveindex::count); ++c)
-            readstatecurve (lines, k, c);
+        {
+            auto points = readstatecurve (lines);
+            if (! curve::isvalid (points))
+            {
+                state.notes.add ("Error loading saved data: Invalid point data in " + pots.curves[c].name + " of program "
+                                 + juce::String (k) + ", reset to its default");
+                points = curve (pots.curves[c].defaultcurve, ',').points;
+            }
+            slot.curves.push_back (curve (pots.curves[c].defaultcurve, ','));
+            slot.curves.back().points = std::move (points);
+        }
     }
+    return state;
 }
 
 float VelloranAudioProcessor::clampedvalue (int j, float value) const
@@ -66,14 +84,13 @@ float VelloranAudioProcessor::clampedvalue (int j, float value) const
     return std::clamp (value, pot.minimumvalue, pot.maximumvalue);
 }
 
-// One curve: the count line (a float truncated toward zero), then x, y, tension
-// lines per point. The slot's curve is replaced only once the curve is read
-// whole; a curve that breaks the curve invariants is replaced by its default.
-void VelloranAudioProcessor::readstatecurve (linereader& lines, int slotindex, size_t c)
+// One curve: the count line, then x, y, tension lines per point. Nothing is
+// reserved from the count, so memory is bounded by the chunk's own size.
+std::vector<point> VelloranAudioProcessor::readstatecurve (linereader& lines)
 {
-    const float count = numbertext::readfloat (lines.next());
+    const int count = numbertext::readcount (lines.next());
     std::vector<point> points;
-    for (long long i = 0; i < static_cast<long long> (count); ++i)
+    for (int i = 0; i < count; ++i)
     {
         point p;
         p.x = numbertext::readfloat (lines.next());
@@ -81,33 +98,43 @@ void VelloranAudioProcessor::readstatecurve (linereader& lines, int slotindex, s
         p.tension = numbertext::readfloat (lines.next());
         points.push_back (p);
     }
-    if (! curve::isvalid (points))
-    {
-        debug ("Error loading saved data: Invalid point data in " + pots.curves[c].name + " of program "
-               + juce::String (slotindex) + ", reset to its default");
-        points = curve (pots.curves[c].defaultcurve, ',').points;
-    }
-    const std::lock_guard<curveguard> guard (curvelock);
-    auto& slot = presets[static_cast<size_t> (slotindex)];
-    if (slot.curves.size() != static_cast<size_t> (curveindex::count))
-        sanitiseslot (slot);
-    slot.curves[c].points = std::move (points);
+    return points;
 }
 
-void VelloranAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+bool VelloranAudioProcessor::loadstate (const void* data, int sizeInBytes)
 {
-    cancelbuild();
     std::string text;
     if (data != nullptr && sizeInBytes > 0)
-    {
-        const auto decoded = juce::String::createStringFromData (data, sizeInBytes);
-        text = decoded.toStdString();
-    }
+        text = juce::String::createStringFromData (data, sizeInBytes).toStdString();
+
+    parsedstate state;
     try
     {
-        readstate (text);
+        state = parsestate (text);
     }
-    catch (const std::exception& e) { debug (juce::String ("Error loading saved data: ") + e.what()); }
-    catch (...) { debug ("Error loading saved data"); }
+    catch (const std::exception& e)
+    {
+        debug (juce::String ("Error loading saved data: ") + e.what());
+        return false;
+    }
+    catch (...)
+    {
+        debug ("Error loading saved data");
+        return false;
+    }
+
+    cancelbuild();
+    {
+        const std::lock_guard<curveguard> guard (curvelock);
+        for (size_t k = 0; k < state.slots.size(); ++k)
+            presets[k] = std::move (state.slots[k]);
+    }
+    currentpreset = state.currentpreset;
+    selectedslot = state.selectedslot;
+    for (const auto& note : state.notes)
+        debug (note);
     applycurrentslot (true);
+    return true;
 }
+
+void VelloranAudioProcessor::setStateInformation (const void* data, int sizeInBytes) { loadstate (data, sizeInBytes); }

@@ -10,6 +10,7 @@ VelloranAudioProcessor::VelloranAudioProcessor()
 {
     currentstate.curves.clear();
     vibratodamper.reset (0.0, 1.0, -1.0, 44100, 0);
+    builder.impulsegen.onfailure = [this] (const juce::String& message) { debug (message); };
     opensettings (getName());
 
     pots.curves.assign (defaultcurvelist().begin(), defaultcurvelist().end());
@@ -24,14 +25,13 @@ VelloranAudioProcessor::VelloranAudioProcessor()
 
 VelloranAudioProcessor::~VelloranAudioProcessor()
 {
-    cancelbuild();
-    waitforworker();
+    // The worker must have ended before the buffers it writes go away.
+    builder.impulsegen.stopworker();
 }
 
-void VelloranAudioProcessor::waitforworker()
+bool VelloranAudioProcessor::buildimpulsenow()
 {
-    // A cancelled build notices the cleared flag at its next sample; joining is short.
-    impulsegen.stopThread (-1);
+    return builder.buildnow ([this] { return loadworkerinputs(); });
 }
 
 bool VelloranAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -42,7 +42,7 @@ bool VelloranAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 
 double VelloranAudioProcessor::getTailLengthSeconds() const
 {
-    return samplerate > 0 ? static_cast<double> (impulsegen.impulselength) / samplerate : 0.0;
+    return samplerate > 0 ? static_cast<double> (playinglength.load()) / samplerate : 0.0;
 }
 
 juce::AudioProcessorEditor* VelloranAudioProcessor::createEditor()

@@ -4,7 +4,7 @@
 // processblock.cpp and impulsebookkeeping.cpp; presets and state in source/presets.
 #include "framework/functions.h"
 #include "framework/loomworks_dsp.h"
-#include "source/impulse/createimpulse.h"
+#include "source/impulse/impulsebuilder.h"
 #include "source/presets/linereader.h"
 
 #include "source/processor/shimmershifter.h"
@@ -45,7 +45,13 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& name) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
+    // Loads a chunk through `loadstate`.
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // Loads a state chunk (host thread). The whole chunk is read before anything
+    // changes: a chunk that does not read is refused, logged, and leaves every
+    // program, the current program and the selection as they were; returns
+    // false then. On success the current slot is applied to the parameters.
+    bool loadstate (const void* data, int sizeInBytes);
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // juce::AudioProcessorValueTreeState::Listener — any thread; lock-free.
@@ -77,28 +83,37 @@ public:
     void reseteverything();
 
     // Copies the current slot's curves, the knob values and the seed into the
-    // worker's inputs (allocates: the curve copies). Audio thread, or any thread
-    // while no build runs and no audio is processed (tools). Returns false when a
-    // curve writer holds the curves.
+    // worker's inputs (no allocation while the curves fit the iterators' reserved
+    // room). Audio thread, or any thread while no build runs and no audio is
+    // processed. Returns false when a curve writer holds the curves.
     bool loadworkerinputs();
+    // Builds the impulse for the current settings now, on the calling thread
+    // (tools and tests; no audio may be processed meanwhile). The impulse then
+    // waits in `builder.impulsegen` for the next block's hand-off.
+    bool buildimpulsenow();
 
     // Cancels a build under way (any thread).
-    void cancelbuild() { impulsegen.building.exchange (false); }
+    void cancelbuild() { builder.cancel(); }
     // Asks for a new impulse at the start of the next block (any thread).
-    void requestrebuild() { rebuildrequested.exchange (true); }
+    void requestrebuild() { builder.request(); }
 
     int channelcount = 0;
     int blocksize = 0;
     int samplerate = 44100;
+    // Integer part of the host tempo (a change rebuilds) and the exact tempo
+    // that synced lengths are computed from.
     int hostbpm = 120;
+    double hosttempo = 120.0;
 
-    std::atomic<bool> rebuildrequested { true };
-    std::atomic<float> rebuildcountdown { -1.0f };
-    float tempocountdown = -1.0f;
-    // Number of builds started since construction (diagnostics and tests).
-    std::atomic<int> buildsstarted { 0 };
-
-    createimpulse impulsegen;
+    // Requests, start, cancellation and hand-off of the impulse builds.
+    impulsebuilder builder;
+    // Length in samples of the impulse handed to the engines last; 0 before the
+    // first after a reset. Written by the audio thread, read by any.
+    std::atomic<int> playinglength { 0 };
+    // Audio thread: the engines convolve with the synthesised impulse (not the
+    // unit impulse they start with, nor a crossfade from it); until then blocks
+    // pass through.
+    bool impulseinuse = false;
 
     // Engines and their shared loader thread (declared before the engines so
     // that it outlives them).
@@ -132,33 +147,43 @@ private:
     // listeners), then the seed, and requests a rebuild and an editor reload.
     // With `jumpsmoothers` the ramps jump to the new values.
     void applycurrentslot (bool jumpsmoothers);
+    pluginpreset parsepreset (const std::string& text, char separator) const;
     bool readpreset (const std::string& text, int index, char separator);
     void restoreslot (const juce::String& backup, const pluginpreset& saved, int index);
     // Replaces what breaks the curve invariants or is not finite by defaults.
     void sanitiseslot (pluginpreset& slot);
-    void readstate (std::string_view text);
-    void readstatecurve (linereader& lines, int slotindex, size_t curveindex);
+    struct parsedstate
+    {
+        int currentpreset = 0;
+        int selectedslot = 0;
+        std::vector<pluginpreset> slots;
+        // Curves replaced by their defaults, for the log.
+        juce::StringArray notes;
+    };
+    parsedstate parsestate (std::string_view text) const;
+    static std::vector<point> readstatecurve (linereader& lines);
     float clampedvalue (int parameterindex, float value) const;
 
     // Audio thread.
     void processpiece (juce::AudioBuffer<float>& buffer, int start, int length);
     void impulsebookkeeping (int samples);
     void tracktempo();
-    void countdown (int samples);
-    bool startbuild();
     void handoff();
     void activateloadedengines();
+    void trackengineswitch (int samples);
+    int enginecrossfadesamples() const;
     void takeoverparametertargets();
     void vibrato (const juce::AudioBuffer<float>& input, int start, int length);
     void shimmer (int length, bool assigned);
     void convolve (int length, bool assigned);
     void mix (juce::AudioBuffer<float>& buffer, int start, int length, bool assigned);
-    void waitforworker();
     template <typename Change>
     void editselectedcurve (Change&& change);
     void prepareengines();
 
     bool shimmerenabled = true;
+    // Samples processed since every engine took the impulse over; -1 before.
+    int settledsamples = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelloranAudioProcessor)
 };

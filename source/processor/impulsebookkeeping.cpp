@@ -1,5 +1,6 @@
 // The impulse bookkeeping at the start of every block (audio thread): tempo
-// tracking, debounce countdowns, build start and hand-off.
+// tracking, debounce countdowns, build start and hand-off, and knowing when
+// the engines convolve with the synthesised impulse.
 #include "source/processor/VelloranAudioProcessor.h"
 #include "source/processor/parameters.h"
 
@@ -9,10 +10,12 @@
 void VelloranAudioProcessor::impulsebookkeeping (int samples)
 {
     tracktempo();
-    countdown (samples);
-    if (! impulsegen.building.load() && ! impulsegen.impulseready.load() && rebuildrequested.load())
-        startbuild();
-    if (! impulsegen.building.load() && impulsegen.impulseready.load())
+    builder.countdown (static_cast<float> (samples) / static_cast<float> (samplerate));
+    // A finished impulse is taken over first, so that a due request can start
+    // in the same block; offline that build also finishes and is taken over here.
+    if (builder.takefinished())
+        handoff();
+    if (builder.startifdue ([this] { return loadworkerinputs(); }, isNonRealtime()) && builder.takefinished())
         handoff();
 }
 
@@ -30,50 +33,14 @@ void VelloranAudioProcessor::tracktempo()
     // A tempo below 1 BPM (or not finite) has no synced length; it is not taken over.
     if (! bpm.hasValue() || ! std::isfinite (*bpm) || *bpm < 1.0 || *bpm > 100000.0)
         return;
+    // Builds use the exact tempo; only a change of its integer part rebuilds.
+    hosttempo = *bpm;
     const int tempo = static_cast<int> (*bpm);
     if (tempo != hostbpm)
     {
-        tempocountdown = 0.5f;
+        builder.requestaftertempochange();
         hostbpm = tempo;
     }
-}
-
-void VelloranAudioProcessor::countdown (int samples)
-{
-    const float step = static_cast<float> (samples) / static_cast<float> (samplerate);
-    const float rebuild = rebuildcountdown.load();
-    if (rebuild > 0.0f)
-    {
-        rebuildcountdown.exchange (rebuild - step);
-        if (rebuild - step <= 0.0f)
-            requestrebuild();
-    }
-    if (tempocountdown > 0.0f)
-    {
-        tempocountdown -= step;
-        if (tempocountdown <= 0.0f)
-            requestrebuild();
-    }
-}
-
-// Starts a build. Returns false, leaving the request standing, while the
-// previous worker thread is still alive or a curve writer holds the curves.
-bool VelloranAudioProcessor::startbuild()
-{
-    if (impulsegen.isThreadRunning() || ! loadworkerinputs())
-        return false;
-
-    rebuildrequested.exchange (false);
-    rebuildcountdown.exchange (-1.0f);
-    tempocountdown = -1.0f;
-    ++buildsstarted;
-
-    impulsegen.building.exchange (true);
-    if (isNonRealtime())
-        impulsegen.run();
-    else
-        impulsegen.startThread();
-    return true;
 }
 
 bool VelloranAudioProcessor::loadworkerinputs()
@@ -82,32 +49,33 @@ bool VelloranAudioProcessor::loadworkerinputs()
     if (! guard.owns_lock())
         return false;
 
+    auto& gen = builder.impulsegen;
     const auto& values = currentstate.values;
     const double sync = values[paramindex::sync];
     const double length = values[paramindex::length];
     // A synced length at an absurdly slow host tempo is held at 30 s (16 quarter
     // notes at 32 BPM), so that neither the build nor the engines explode.
-    const double seconds = sync > 0.0 ? std::min (sync * 60.0 / hostbpm, maxsyncedseconds) : length * length * 5.9 + 0.1;
+    const double seconds = sync > 0.0 ? std::min (sync * 60.0 / hosttempo, maxsyncedseconds) : length * length * 5.9 + 0.1;
     // At least two samples of content, so that every curve can be sampled.
-    impulsegen.contentlength = std::max (2, static_cast<int> (std::round (seconds * samplerate)));
-    impulsegen.impulselength = impulsegen.contentlength + static_cast<int> (std::round (samplerate * 0.1));
+    gen.contentlength = std::max (2, static_cast<int> (std::round (seconds * samplerate)));
+    gen.impulselength = gen.contentlength + static_cast<int> (std::round (samplerate * 0.1));
 
     const auto& slot = presets[static_cast<size_t> (currentpreset.load())];
-    impulsegen.curveinuse.fill (false);
-    impulsegen.volumeiterator.reset (slot.curves[0], impulsegen.contentlength);
+    gen.curveinuse.fill (false);
+    gen.volumeiterator.reset (slot.curves[0], gen.contentlength);
     for (size_t s = 0; s < 4; ++s)
     {
         const int c = std::clamp (static_cast<int> (values[paramindex::curve1 + s]), 0, 7);
-        impulsegen.slotiterators[s].reset (slot.curves[static_cast<size_t> (c)], impulsegen.contentlength);
-        impulsegen.curveinuse[static_cast<size_t> (c)] = true;
-        impulsegen.slotcurves[s] = c;
+        gen.slotiterators[s].reset (slot.curves[static_cast<size_t> (c)], gen.contentlength);
+        gen.curveinuse[static_cast<size_t> (c)] = true;
+        gen.slotcurves[s] = c;
     }
+    gen.seed = slot.seed;
     guard.unlock();
 
-    impulsegen.curvevalues = { 0.0, values[paramindex::highpass], values[paramindex::highpassres],
-                               values[paramindex::lowpass], values[paramindex::lowpassres], 0.5,
-                               values[paramindex::density], 0.0 };
-    impulsegen.seed = slot.seed;
+    gen.curvevalues = { 0.0, values[paramindex::highpass], values[paramindex::highpassres],
+                        values[paramindex::lowpass], values[paramindex::lowpassres], 0.5,
+                        values[paramindex::density], 0.0 };
     return true;
 }
 
@@ -117,19 +85,23 @@ bool VelloranAudioProcessor::loadworkerinputs()
 // before the block is processed.
 void VelloranAudioProcessor::handoff()
 {
-    impulsegen.impulseready.exchange (false);
+    auto& gen = builder.impulsegen;
     const bool stereo = channelcount == 2;
     for (size_t k = 0; k < reverbconvolvers.size(); ++k)
     {
-        reverbconvolvers[k]->loadImpulseResponse (std::move (impulsegen.reverbimpulse[k]), samplerate,
+        reverbconvolvers[k]->loadImpulseResponse (std::move (gen.reverbimpulse[k]), samplerate,
                                                   stereo ? juce::dsp::Convolution::Stereo::yes : juce::dsp::Convolution::Stereo::no,
                                                   juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
-        shimmerconvolvers[k]->loadImpulseResponse (std::move (impulsegen.shimmerimpulse[k]), samplerate,
+        shimmerconvolvers[k]->loadImpulseResponse (std::move (gen.shimmerimpulse[k]), samplerate,
                                                    stereo ? juce::dsp::Convolution::Stereo::yes : juce::dsp::Convolution::Stereo::no,
                                                    juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
     }
+    playinglength.store (gen.impulselength);
     if (isNonRealtime())
+    {
         activateloadedengines();
+        impulseinuse = true;
+    }
 }
 
 // Offline only (may block): runs the loader's pending work now and swaps the
@@ -145,3 +117,25 @@ void VelloranAudioProcessor::activateloadedengines()
             engine->prepare (spec);
         }
 }
+
+// Until the first synthesised impulse is what every engine convolves with, the
+// block passes through. The engines start out with a unit impulse and swap a
+// loaded impulse in on their loader's schedule, crossfading for 50 ms; only
+// after that crossfade is the wet path the reverb.
+void VelloranAudioProcessor::trackengineswitch (int samples)
+{
+    if (impulseinuse || playinglength.load() == 0)
+        return;
+    if (settledsamples < 0)
+    {
+        for (auto* list : { &reverbconvolvers, &shimmerconvolvers })
+            for (auto& engine : *list)
+                if (engine->getCurrentIRSize() != playinglength.load())
+                    return;
+        settledsamples = 0;
+    }
+    settledsamples += samples;
+    impulseinuse = settledsamples > enginecrossfadesamples();
+}
+
+int VelloranAudioProcessor::enginecrossfadesamples() const { return static_cast<int> (0.05 * samplerate) + 1; }

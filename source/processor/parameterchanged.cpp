@@ -18,7 +18,7 @@ void VelloranAudioProcessor::parameterChanged (const juce::String& parameterID, 
         currentstate.values[static_cast<size_t> (j)] = newValue;
     presets[static_cast<size_t> (currentpreset.load())].values[static_cast<size_t> (j)] = newValue;
 
-    const auto debounce = [this] { rebuildcountdown.exchange (0.5f); };
+    const auto debounce = [this] { builder.requestdebounced(); };
     const auto unassigned = [this] (int c) { return findcurve (c) == -1; };
     if (parameterID.startsWith ("curve"))
     {

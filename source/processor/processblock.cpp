@@ -22,11 +22,11 @@ void VelloranAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     }
     for (int c = getTotalNumInputChannels(); c < channels; ++c)
         buffer.clear (c, 0, samples);
-    if (blocksize < 1)
+    if (blocksize < 1 || samplerate < 1)
         return;
 
     impulsebookkeeping (samples);
-    if (! impulsegen.hasimpulse.load())
+    if (! builder.hasimpulse())
         return;
 
     takeoverparametertargets();
@@ -58,6 +58,15 @@ void VelloranAudioProcessor::processpiece (juce::AudioBuffer<float>& buffer, int
     const bool assigned = shimmerenabled && findcurve (curveindex::shimmer) != -1;
     vibrato (buffer, start, length);
     shimmer (length, assigned);
+    if (! impulseinuse)
+    {
+        // The engines run (and take the impulse over) while the block passes through.
+        if (! assigned)
+            shimmerbuffer.clear (0, length);
+        convolve (length, shimmerenabled);
+        trackengineswitch (length);
+        return;
+    }
     convolve (length, assigned);
     mix (buffer, start, length, assigned);
 }
@@ -82,7 +91,11 @@ void VelloranAudioProcessor::vibrato (const juce::AudioBuffer<float>& input, int
 
         for (int c = 0; c < channelcount; ++c)
         {
-            const float in = input.getSample (c, start + i);
+            // A sample that is not finite (from a broken source upstream) enters
+            // the wet path as silence, so that it cannot poison the delay line
+            // and the engines' history for ever.
+            const float sample = input.getSample (c, start + i);
+            const float in = std::isfinite (sample) ? sample : 0.0f;
             delaybuffer.setSample (c, vibratowritepos, in);
             const double d = vibratodamper.nextvalue (excursion, c);
             if (d <= 1e-10)

@@ -3,11 +3,20 @@
 #include "source/processor/VelloranAudioProcessor.h"
 #include "source/processor/parameters.h"
 
+#include <cmath>
+
+// The channel count comes from the bus layout, so that everything is allocated
+// here and the first build is under way before the first block.
 void VelloranAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     blocksize = samplesPerBlock;
-    samplerate = static_cast<int> (sampleRate);
+    samplerate = std::isfinite (sampleRate) && sampleRate >= 1.0 && sampleRate <= 1.0e7 ? static_cast<int> (sampleRate) : 0;
+    const int layoutchannels = std::max (getTotalNumInputChannels(), getTotalNumOutputChannels());
+    if (layoutchannels > 0)
+        channelcount = layoutchannels;
     reseteverything();
+    if (channelcount > 0 && blocksize > 0 && samplerate > 0)
+        builder.startifdue ([this] { return loadworkerinputs(); }, isNonRealtime());
 }
 
 void VelloranAudioProcessor::reseteverything()
@@ -30,14 +39,12 @@ void VelloranAudioProcessor::reseteverything()
     shimmerbuffer.setSize (channelcount, piecesize(), false, true, false);
     shimmerbuffer.clear();
 
-    // The worker must have left `run` before its buffers and filters change.
-    impulsegen.impulseready.exchange (false);
-    impulsegen.building.exchange (false);
-    impulsegen.hasimpulse.exchange (false);
-    waitforworker();
-    impulsegen.contentlength = 0;
-    impulsegen.impulselength = 0;
-    impulsegen.configure (samplerate, channelcount);
+    // The worker must have left its build before its buffers and filters change.
+    builder.stop();
+    builder.configure (samplerate, channelcount);
+    playinglength.store (0);
+    impulseinuse = false;
+    settledsamples = -1;
 
     prepareengines();
 
@@ -49,7 +56,7 @@ void VelloranAudioProcessor::reseteverything()
     }
     interleaved.assign (static_cast<size_t> (channelcount) * static_cast<size_t> (piecesize()), 0.0f);
 
-    requestrebuild();
+    builder.request();
 }
 
 // One engine for 1-2 channels, one per channel above; all share one loader

@@ -54,7 +54,7 @@ bool waitforimpulse (VelloranAudioProcessor& p, int channels, int block, int max
     {
         buffer.clear();
         p.processBlock (buffer, midi);
-        if (p.impulsegen.hasimpulse.load() && ! p.impulsegen.isThreadRunning())
+        if (p.impulseinuse && p.builder.idle())
             return true;
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }

@@ -17,7 +17,6 @@ void prepareprocessor (VelloranAudioProcessor& p, int channels, double rate, int
                            + set.getDescription().toStdString() + ")");
     p.setNonRealtime (true);
     p.setRateAndBufferSizeDetails (rate, blocksize);
-    p.channelcount = channels;
     p.prepareToPlay (rate, blocksize);
     if (p.getTotalNumInputChannels() != channels || p.getTotalNumOutputChannels() != channels)
         throw rendererror ("the processor does not accept " + std::to_string (channels) + " channels");
@@ -88,14 +87,9 @@ renderresult render (VelloranAudioProcessor& p, audioinput& input, bool tail, co
 
 impulsepair buildimpulse (VelloranAudioProcessor& p)
 {
-    auto& generator = p.impulsegen;
-    if (! p.loadworkerinputs())
-        throw rendererror ("the impulse could not be built (the curves are busy)");
-    generator.building = true;
-    generator.run();
-    if (! generator.impulseready.load())
+    if (! p.buildimpulsenow())
         throw rendererror ("the impulse could not be built");
-    generator.impulseready = false;
+    const auto& generator = p.builder.impulsegen;
 
     const int channels = p.channelcount;
     const int length = generator.impulselength;
