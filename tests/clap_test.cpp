@@ -169,6 +169,11 @@ TEST (Clap, PortsLatencyAndOfferedExtensions)
     EXPECT_EQ (p.plugin->get_extension (p.plugin, "clap.note-ports"), nullptr);
     EXPECT_EQ (p.plugin->get_extension (p.plugin, "clap.gui"), nullptr);
     EXPECT_EQ (p.plugin->get_extension (p.plugin, "clap.unknown"), nullptr);
+    // Rates below 1 Hz (a vibrato line of no samples) and block sizes outside
+    // 1..INT32_MAX are refused.
+    for (double rate : { 0.0, 0.5, -48000.0, std::nan ("") })
+        EXPECT_FALSE (p.activate (rate, 1, 512)) << rate;
+    EXPECT_FALSE (p.activate (48000.0, 1, 0));
     ASSERT_TRUE (p.activate (48000.0, 1, 512));
     EXPECT_EQ (p.latency->get (p.plugin), 0u);
     EXPECT_FALSE (p.render->has_hard_realtime_requirement (p.plugin));

@@ -77,3 +77,56 @@ TEST (Concurrency, ChannelCountChangesAndDestructionDuringBuilds)
         // destroyed here while the last build may still run
     }
 }
+
+// A paste that fails half-way never shows a reader (here: one that copies the
+// curves under the guard as a build start does) an emptied or partial curve.
+TEST (Concurrency, FailedPastesNeverShowAnEmptyCurve)
+{
+    VelloranAudioProcessor p;
+    testsupport::prepare (p, 2, 48000.0, 256);
+    // The first two curves read, then the third's count of 1 fails.
+    const auto text = p.get_preset (0, ',');
+    const juce::String firsttwo = p.presets[0].curves[0].tostring (',') + p.presets[0].curves[1].tostring (',');
+    const auto failing = text.substring (0, text.indexOf (firsttwo)) + firsttwo + "1,0,0,0.5,";
+    std::atomic<bool> stop { false };
+    std::atomic<int> bad { 0 };
+    std::thread reader ([&]
+    {
+        while (! stop.load())
+        {
+            if (! p.curvelock.try_lock())
+                continue;
+            for (const auto& c : p.presets[0].curves)
+                if (! curve::isvalid (c.points))
+                    ++bad;
+            p.curvelock.unlock();
+        }
+    });
+    withaudiothread (p, 2, [&]
+    {
+        for (int i = 0; i < 300; ++i)
+            p.set_preset (failing, 0, ',', false);
+    });
+    stop = true;
+    reader.join();
+    EXPECT_EQ (bad.load(), 0);
+}
+
+// Loaders on two threads may log at once.
+TEST (Concurrency, LogFromTwoThreads)
+{
+    VelloranAudioProcessor p;
+    std::thread other ([&]
+    {
+        for (int i = 0; i < 200; ++i)
+            p.debug ("worker " + juce::String (i));
+    });
+    for (int i = 0; i < 200; ++i)
+        p.debug ("host " + juce::String (i));
+    other.join();
+    juce::StringArray lines;
+    lines.addLines (p.getdebugtext());
+    EXPECT_EQ (lines.size(), 20);
+    for (const auto& line : lines)
+        EXPECT_TRUE (line.contains ("worker ") || line.contains ("host ")) << line;
+}

@@ -51,6 +51,8 @@ TEST (CurveText, ParserAcceptsAndRejects)
         { "nan,0,0,0.5,1,0,0.5,", "stof" },
         { "", "stof" },
         { "2147483648,0,0,0.5,1,0,0.5,", "stof" },
+        { "1e30,0,0,0.5,1,0,0.5,", "stof" },
+        { "-1e30,0,0,0.5,1,0,0.5,", "Invalid point data" },
     };
     for (const auto& r : rows)
         EXPECT_EQ (parseerror (r.text), r.expected) << r.text;

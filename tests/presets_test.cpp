@@ -35,6 +35,9 @@ TEST (Presets, FactorySlotsReproduceTheirTexts)
     const auto spare = p.get_preset (12, ',');
     EXPECT_TRUE (spare.startsWith ("0," + juce::String (p.presets[0].seed.load() + 12) + ",1,0.57,0.5,0.53,0,0.55,0.65,1,3,5,7,0,0.3,1,0.14,12,"));
     EXPECT_TRUE (spare.endsWith (defaultcurvetexts()));
+    // The two slots beyond the programs hold valid presets too.
+    for (int k : { 18, 19 })
+        EXPECT_TRUE (p.get_preset (k, ',').endsWith (defaultcurvetexts())) << k;
 }
 
 TEST (Presets, CopyAndPasteRoundTrip)

@@ -117,7 +117,14 @@ TEST (State, DamagedFieldsAreRefusedOrMended)
         auto l = lines;
         l.set (21, "2147483648"); // a huge point count
         auto q = load (l);
-        EXPECT_TRUE (q->getdebugtext().contains ("Error loading saved data"));
+        EXPECT_TRUE (lastline (*q).endsWith ("Error loading saved data: stof"));
+    }
+    for (const char* count : { "1e30", "-1e30" })
+    {
+        auto l = lines;
+        l.set (21, count); // beyond the int range: no undefined conversion
+        auto q = load (l);
+        EXPECT_TRUE (lastline (*q).contains ("Error loading saved data")) << count;
     }
     auto q = load ({});
     EXPECT_TRUE (lastline (*q).endsWith ("Error loading saved data: stoi"));

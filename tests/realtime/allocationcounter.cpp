@@ -4,6 +4,7 @@
 // statically into this executable); operator new is replaced.
 #include "tests/realtime/allocationcounter.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <pthread.h>
@@ -13,6 +14,13 @@ namespace
 thread_local bool counting = false;
 thread_local long allocations = 0;
 thread_local long locks = 0;
+std::atomic<size_t> failabove { 0 };
+
+bool fails (size_t size)
+{
+    const size_t limit = failabove.load (std::memory_order_relaxed);
+    return limit != 0 && size > limit;
+}
 } // namespace
 
 extern "C"
@@ -26,18 +34,24 @@ void* __wrap_malloc (size_t size)
 {
     if (counting)
         ++allocations;
+    if (fails (size))
+        return nullptr;
     return __real_malloc (size);
 }
 void* __wrap_calloc (size_t n, size_t size)
 {
     if (counting)
         ++allocations;
+    if (size != 0 && fails (n * size))
+        return nullptr;
     return __real_calloc (n, size);
 }
 void* __wrap_realloc (void* p, size_t size)
 {
     if (counting)
         ++allocations;
+    if (fails (size))
+        return nullptr;
     return __real_realloc (p, size);
 }
 int __wrap_pthread_mutex_lock (pthread_mutex_t* m)
@@ -52,6 +66,8 @@ void* operator new (size_t size)
 {
     if (counting)
         ++allocations;
+    if (fails (size))
+        throw std::bad_alloc();
     if (void* p = __real_malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -71,3 +87,6 @@ allocationscope::allocationscope()
 allocationscope::~allocationscope() { counting = false; }
 long allocationscope::allocationcount() const { return allocations; }
 long allocationscope::lockcount() const { return locks; }
+
+failinglargeallocations::failinglargeallocations (size_t bytes) { failabove.store (bytes); }
+failinglargeallocations::~failinglargeallocations() { failabove.store (0); }
