@@ -12,7 +12,7 @@ packages=(
   libgl-dev libgl1-mesa-dri mesa-utils xvfb xauth
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   libcurl4-openssl-dev libwebkit2gtk-4.0-dev
-  libgtest-dev googletest libgmock-dev libbenchmark-dev
+  libgtest-dev googletest libgmock-dev libbenchmark-dev liblilv-dev lv2-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-ipafont-gothic
 )
 
