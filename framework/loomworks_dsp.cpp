@@ -1,5 +1,7 @@
 #include "framework/loomworks_dsp.h"
 
+#include <cmath>
+
 loomworks_dsp::loomworks_dsp (const BusesProperties& buses, juce::AudioProcessorValueTreeState::ParameterLayout layout)
     : juce::AudioProcessor (buses)
 {
@@ -40,13 +42,51 @@ void loomworks_dsp::opensettings (const juce::String& applicationname)
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     settings.setStorageParameters (options);
 
+    // A file that cannot be read or is not XML reads as empty, and a value
+    // that is not what the key holds is ignored: the defaults apply, and the
+    // next change rewrites the file.
     if (auto* file = getsettings())
     {
         if (file->containsKey ("UIScale"))
-            uiscale = file->getDoubleValue ("UIScale");
+            uiscale = readscale (file->getValue ("UIScale")).value_or (-1.0);
         if (file->containsKey ("Language"))
-            japanese = file->getIntValue ("Language") % 2 == 0;
+            if (const auto language = readinteger (file->getValue ("Language")))
+                japanese = *language % 2 == 0;
     }
+}
+
+std::optional<double> loomworks_dsp::readscale (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.eE+-"))
+        return {};
+    const double value = trimmed.getDoubleValue();
+    if (! std::isfinite (value) || value < minimumscale || value > maximumscale)
+        return {};
+    return value;
+}
+
+std::optional<int> loomworks_dsp::readinteger (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    const auto digits = trimmed.startsWithChar ('-') ? trimmed.substring (1) : trimmed;
+    if (digits.isEmpty() || digits.length() > 9 || ! digits.containsOnly ("0123456789"))
+        return {};
+    return trimmed.getIntValue();
+}
+
+void loomworks_dsp::storeuiscale (double scale)
+{
+    uiscale = scale;
+    if (auto* file = getsettings())
+        file->setValue ("UIScale", scale);
+}
+
+void loomworks_dsp::storelanguage (bool isjapanese)
+{
+    japanese = isjapanese;
+    if (auto* file = getsettings())
+        file->setValue ("Language", isjapanese ? 2 : 1);
 }
 
 juce::PropertiesFile* loomworks_dsp::getsettings() { return settings.getUserSettings(); }

@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class loomworks_dsp : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener
 {
@@ -33,8 +34,17 @@ public:
     void debug (const juce::String& message, bool flag = false) { log.debug (message, flag); }
     juce::String getdebugtext() const { return log.text(); }
 
-    // Per-user settings (scale and language).
+    // Per-user settings (scale and language). Message thread.
     juce::PropertiesFile* getsettings();
+    // Message thread: set the preference and write it to the settings file
+    // (saved by the framework 3 s later, or when the processor goes).
+    void storeuiscale (double scale);
+    void storelanguage (bool isjapanese);
+    // Editor scales outside this range are not taken from a settings file.
+    static constexpr double minimumscale = 0.1;
+    static constexpr double maximumscale = 10.0;
+    static std::optional<double> readscale (const juce::String& text);
+    static std::optional<int> readinteger (const juce::String& text);
 
     juce::UndoManager undomanager;
     std::unique_ptr<juce::AudioProcessorValueTreeState> apvts;

@@ -178,12 +178,9 @@ void loomworks_gui::applyrescale()
 
 void loomworks_gui::requestframe()
 {
-    // JUCE 7.0.5 takes the message-thread lock around a frame only when the
-    // component itself is invalidated; triggerRepaint alone renders without it.
-    if (component != nullptr)
-        component->repaint();
-    else
-        context.triggerRepaint();
+    // triggerRepaint also asks for component painting, so JUCE renders the
+    // frame while it holds the message-thread lock.
+    context.triggerRepaint();
 }
 
 void loomworks_gui::listentoparameters (juce::AudioProcessorValueTreeState& state, const juce::StringArray& ids)

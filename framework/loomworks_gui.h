@@ -7,9 +7,10 @@
 //
 // Threads. Construction, destruction, the timer and the scale menu run on the
 // message thread; everything that touches GL (add_*, draw_begin, draw_close)
-// on the context's render thread. The editor requests frames so that JUCE
-// holds the message-thread lock while it renders (see requestframe), so the
-// members written by both sides are never accessed at the same time. No GL
+// on the context's render thread. Frames are requested with triggerRepaint,
+// which asks for component painting, so JUCE holds the message-thread lock
+// while it renders: the members written by both sides are never accessed at
+// the same time. No GL
 // call is made from the message thread, and the destructor makes none.
 #include "framework/cool_font.h"
 #include "framework/scalelist.h"

@@ -13,7 +13,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   libcurl4-openssl-dev libwebkit2gtk-4.0-dev
   libgtest-dev googletest libgmock-dev libbenchmark-dev liblilv-dev lv2-dev
-  fonts-dejavu-core fonts-dejavu-extra fonts-ipafont-gothic
+  fonts-dejavu-core fonts-dejavu-extra fonts-ipafont-gothic fonts-droid-fallback
 )
 
 missing=()
