@@ -198,3 +198,19 @@ void loomworks_gui::stoplistening (juce::AudioProcessorValueTreeState& state)
         state.removeParameterListener (id, this);
     listenedparameters.clear();
 }
+
+juce::Image loomworks_gui::readframe (int w, int h)
+{
+    std::vector<unsigned char> rgba (static_cast<size_t> (w) * static_cast<size_t> (h) * 4);
+    glPixelStorei (GL_PACK_ALIGNMENT, 1);
+    glReadPixels (0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    juce::Image image (juce::Image::ARGB, w, h, false);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const auto* p = &rgba[(static_cast<size_t> (h - 1 - y) * static_cast<size_t> (w) + static_cast<size_t> (x)) * 4];
+            pixels.setPixelColour (x, y, juce::Colour (p[0], p[1], p[2], p[3]));
+        }
+    return image;
+}

@@ -65,6 +65,8 @@ public:
     void requestframe();
     // The scale entry in use.
     float currentscale() const;
+    // Render thread: the bound frame buffer's pixels as an image, top row first.
+    static juce::Image readframe (int width, int height);
 
     int width = 256;
     int height = 256;

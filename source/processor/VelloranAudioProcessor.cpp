@@ -1,5 +1,6 @@
 #include "source/processor/VelloranAudioProcessor.h"
 
+#include "source/editor/VelloranAudioProcessorEditor.h"
 #include "source/processor/parameters.h"
 
 VelloranAudioProcessor::VelloranAudioProcessor()
@@ -45,10 +46,7 @@ double VelloranAudioProcessor::getTailLengthSeconds() const
     return samplerate > 0 ? static_cast<double> (playinglength.load()) / samplerate : 0.0;
 }
 
-juce::AudioProcessorEditor* VelloranAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
+juce::AudioProcessorEditor* VelloranAudioProcessor::createEditor() { return new VelloranAudioProcessorEditor (*this); }
 
 bool VelloranAudioProcessor::hasEditor() const { return true; }
 

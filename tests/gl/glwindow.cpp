@@ -80,20 +80,7 @@ void glwindow::renderframe()
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 }
 
-juce::Image glwindow::readpixels (int w, int h)
-{
-    std::vector<unsigned char> rgba (static_cast<size_t> (w * h * 4));
-    glPixelStorei (GL_PACK_ALIGNMENT, 1);
-    glReadPixels (0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    juce::Image image (juce::Image::ARGB, w, h, false);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const auto* p = &rgba[static_cast<size_t> (((h - 1 - y) * w + x) * 4)];
-            image.setPixelAt (x, y, juce::Colour (p[0], p[1], p[2], p[3]));
-        }
-    return image;
-}
+juce::Image glwindow::readpixels (int w, int h) { return readframe (w, h); }
 
 void glwindow::drawquad (juce::OpenGLShaderProgram& program)
 {

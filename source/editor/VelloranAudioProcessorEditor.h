@@ -1,0 +1,105 @@
+#pragma once
+// The plug-in's editor: a fixed 368 x 334 panel scaled to the screen, drawn
+// entirely with OpenGL in the printed-paper look. This file is its lifecycle:
+// construction order, the GL objects made when the context comes up and
+// released when it goes, the timer, the parameter listener and destruction.
+// The panel's model lives in `controls` (regions, hover, labels), `animation`
+// and `curveview`; the frame is drawn by renderOpenGL (editorrender.cpp); the
+// pointer gestures and the menu have files of their own.
+//
+// Threads: everything here runs on the message thread except
+// newOpenGLContextCreated, renderOpenGL and openGLContextClosing (render
+// thread). Frames are requested so that JUCE renders them under the message
+// lock; parameter changes from other threads are stored in atomics and taken
+// over by the next timer tick.
+#include "framework/loomworks_gui.h"
+#include "source/editor/LookNFeel.h"
+#include "source/editor/animation.h"
+#include "source/editor/controls.h"
+#include "source/editor/curveview.h"
+#include "source/editor/handmedown.h"
+#include "source/editor/smallfont.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+class VelloranAudioProcessor;
+
+class VelloranAudioProcessorEditor : public juce::AudioProcessorEditor, public loomworks_gui
+{
+public:
+    explicit VelloranAudioProcessorEditor (VelloranAudioProcessor& owner);
+    ~VelloranAudioProcessorEditor() override;
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void paint (juce::Graphics&) override {}
+
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+    void timerCallback() override;
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // Message thread: the next rendered frame is read back into `capturedframe`
+    // (tools and tests); `framecaptured` turns true once it is there.
+    void requestcapture();
+    std::atomic<bool> framecaptured { false };
+    juce::Image capturedframe;
+    // Timer ticks since construction.
+    int ticks = 0;
+
+    VelloranAudioProcessor& audioprocessor;
+    controls panel;
+    curveview view;
+    animation motion;
+    LookNFeel looknfeel;
+
+    std::shared_ptr<juce::OpenGLShaderProgram> baseshader, noneshader, labelshader, lineshader, circleshader,
+        panelshader, spriteshader, postshader;
+    juce::OpenGLTexture basetexture, basejptexture, disptexture, nonetexture, labeltexture, papertexture,
+        handstexture, overlaytexture;
+    juce::OpenGLFrameBuffer postbuffer;
+    smallfont tahoma8;
+    handmedown readout;
+    bool japanese = false;
+    bool previousjapanese = false;
+
+private:
+    void rebuildview();
+    void pickuppresetchanges();
+    void takeoverpendingparameters();
+    void applyparameter (int index, float value);
+    void switchlanguage();
+    void captureframe();
+
+    // Render passes (editorrender.cpp), in frame order.
+    void drawbase();
+    void drawnone();
+    void drawtabs();
+    void drawcurveline();
+    void drawcirclesbelow (bool curveshown);
+    void drawsliderpanel();
+    void drawsliderrows();
+    void drawcirclesabove();
+    void drawlengthlabel();
+    void drawchooser();
+    void drawhands();
+    void drawpost();
+    void drawdiagnostics();
+    void setsprite (const int* entry, float boxw, float boxh, float atlasw, float atlash);
+
+    // Parameter values set on other threads, waiting for the timer.
+    std::array<std::atomic<float>, 16> pendingvalues {};
+    std::atomic<uint32_t> pendingmask { 0 };
+    std::atomic<bool> capturerequested { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelloranAudioProcessorEditor)
+};

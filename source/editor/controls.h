@@ -1,0 +1,125 @@
+#pragma once
+// The editor's controls model: every interactive region of the 368 x 334 panel
+// (six knobs, the slider list, the curve editor, five curve slots with the
+// curve chooser, the seed button and the logo), the hover code that hit testing
+// gives, the slider list and the value labels. No GL: the render passes read
+// it, the gestures change it, tests drive it directly.
+//
+// Message thread only (the render pass reads it while JUCE holds the message
+// lock). Parameter changes from other threads reach it through `pending`.
+#include "framework/pluginparams.h"
+#include "framework/pluginpreset.h"
+#include "source/curves/curve.h"
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <vector>
+
+struct knob
+{
+    float value = 0.5f;
+    juce::String id;
+    juce::String name;
+    juce::String description;
+    float minimumvalue = 0.0f;
+    float maximumvalue = 1.0f;
+    float resetvalue = 0.0f;
+};
+
+struct slider
+{
+    float value = 0.5f;
+    juce::String id;
+    juce::String name;
+    juce::String label;
+    juce::String description;
+    float minimumvalue = 0.0f;
+    float maximumvalue = 1.0f;
+    float resetvalue = 0.0f;
+    std::vector<int> showoncurves;
+    std::vector<int> hidewithcurves;
+};
+
+// Hover codes that are not a knob, a curve point or handle, or a slider row.
+namespace hovercode
+{
+enum : int
+{
+    nothing = -1,
+    volumeslot = -10,
+    curvearea = -14,
+    seedbutton = -15,
+    logo = -16,
+    firstsliderrow = -30
+};
+} // namespace hovercode
+
+class controls
+{
+public:
+    // Wraps a help text for the context menu (the look-and-feel's line breaking).
+    using linebreaker = std::function<juce::String (const juce::String&)>;
+
+    // From the processor's parameter table and the current program's slot.
+    void setup (const pluginparams& table, const pluginpreset& current, const std::array<float, 16>& values,
+                int storedselectedslot, bool isjapanese, const linebreaker& wrap);
+
+    // Hit test of a pointer position in component pixels at UI scale `uiscale`;
+    // -1 until the first frame has been rendered. While the chooser is open,
+    // also sets `chooserhover`.
+    int recalc_hover (float x, float y, float uiscale, bool framerendered);
+    void recalcsliders();
+    void recalclabels();
+    // A parameter's new plain value (message thread). Returns true when the
+    // curve view must be rebuilt.
+    bool parameterchanged (const juce::String& id, float value);
+
+    // The curve shown for the selected slot (curve 0 for an empty slot).
+    int displayedcurveindex() const { return curveslots[static_cast<size_t> (selectedslot)]; }
+    const std::vector<point>& displayedcurve() const { return curves[static_cast<size_t> (displayedcurveindex())]; }
+    std::vector<point>& displayedcurve() { return curves[static_cast<size_t> (displayedcurveindex())]; }
+    // The slot column's chooser cell k shows this curve.
+    static constexpr std::array<int, 8> choosercells { 0, 5, 7, 6, 1, 3, 2, 4 };
+
+    std::array<knob, 6> knobs;
+    int knobcount = 0;
+    std::array<slider, 5> sliders;
+    int slidercount = 0;
+    std::array<std::vector<point>, 8> curves;
+    std::array<int, 5> curveslots { 0, 1, 3, 5, 7 };
+    int selectedslot = 0;
+    std::array<juce::String, 8> curvedescriptions;
+    int hover = hovercode::nothing;
+    int held = hovercode::nothing;
+    std::vector<int> visiblesliders;
+    juce::StringArray slidernames;
+    juce::StringArray slidervalues;
+    float sliderpaneltarget = 0.0f;
+    bool tapview = false;
+    float lengthvalue = 0.0f;
+    int syncvalue = 0;
+    juce::String lengthlabel;
+    bool japanese = false;
+    int chooserslot = 0;
+    int chooserhover = -1;
+    float chooserangle = 0.0f;
+    bool chooserconflict = false;
+    bool ignorerelease = false;
+    bool syncdrag = false;
+
+    // Help texts of the fixed regions (wrapped when the menu is built).
+    static const char* const volumedescription;
+    static const char* const seeddescription;
+    static const char* const logodescription;
+
+private:
+    int hitchooser (float x, float y);
+    int hitslots (float x, float y) const;
+    int hitcurvearea (float x, float y) const;
+    int hitknobs (float x, float y) const;
+};
+
+// Value texts of the slider list and the length readout.
+juce::String lengthtext (float lengthvalue, int syncvalue);
+juce::String slidertext (int slider, float raw);
