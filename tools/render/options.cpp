@@ -70,13 +70,17 @@ renderoptions parseoptions (const std::vector<std::string>& arguments)
             name = a.substr (0, eq);
             inlinevalue = a.substr (eq + 1);
         }
+        // An empty value is refused rather than taken as "not given": in a
+        // script it is usually an unset variable, and the default in its place
+        // would render a sound nobody asked for.
         auto value = [&]() -> std::string
         {
-            if (inlinevalue)
-                return *inlinevalue;
-            if (i + 1 >= arguments.size())
+            if (! inlinevalue && i + 1 >= arguments.size())
                 throw rendererror (name + " needs a value", true);
-            return arguments[++i];
+            std::string v = inlinevalue ? *inlinevalue : arguments[++i];
+            if (v.empty())
+                throw rendererror (name + " needs a value, but the value given is empty", true);
+            return v;
         };
         auto flag = [&] (bool& field)
         {
@@ -133,6 +137,9 @@ renderoptions parseoptions (const std::vector<std::string>& arguments)
 
     if (positional.size() > 2)
         throw rendererror ("too many file arguments: '" + positional[2] + "' (give at most an input and an output)", true);
+    for (size_t k = 0; k < positional.size(); ++k)
+        if (positional[k].empty())
+            throw rendererror (std::string (k == 0 ? "the input" : "the output") + " file name is empty", true);
     if (! positional.empty())
         o.input = positional[0];
     if (positional.size() == 2)
