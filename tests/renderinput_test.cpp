@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #ifdef VELLORAN_RENDER_PATH
@@ -45,13 +48,56 @@ struct refusal
 void expectrefused (const scratch& s, const refusal& c)
 {
     const auto before = listing (s.folder);
-    const auto r = rendertool::run (c.arguments, s.folder);
+    const auto r = rendertool::run (c.arguments, s.folder, 30);
     EXPECT_EQ (r.code, c.code) << c.what << ": " << r.output;
     EXPECT_NE (r.output.find (c.message), std::string::npos) << c.what << ": " << r.output;
     EXPECT_EQ (r.output.rfind ("velloran-render: ", 0), 0u) << c.what << ": " << r.output;
     EXPECT_EQ (lines (r.output), 1u) << c.what << ": " << r.output;
     EXPECT_EQ (listing (s.folder), before) << c.what << ": a file was left behind or removed";
 }
+// A chain of folders in `base` whose path, relative to `base`, is longer than
+// the system takes in one path (each name is legal); removed from the deepest
+// up by descriptor, since no path reaches the deep end.
+struct deepfolders
+{
+    deepfolders (const juce::File& base, int depth)
+    {
+        const std::string name (250, 'd');
+        fds.push_back (::open (base.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY));
+        for (int k = 0; k < depth && fds.back() >= 0; ++k)
+        {
+            ::mkdirat (fds.back(), name.c_str(), 0700);
+            fds.push_back (::openat (fds.back(), name.c_str(), O_RDONLY | O_DIRECTORY));
+            relative += name + "/";
+        }
+    }
+    ~deepfolders()
+    {
+        if (fds.back() >= 0)
+            ::unlinkat (fds.back(), "in.wav", 0);
+        const std::string name (250, 'd');
+        for (size_t k = fds.size() - 1; k > 0; --k)
+        {
+            ::close (fds[k]);
+            ::unlinkat (fds[k - 1], name.c_str(), AT_REMOVEDIR);
+        }
+        ::close (fds[0]);
+    }
+    bool made() const { return fds.back() >= 0; }
+    // Copies `file` into the deepest folder as in.wav.
+    bool copyin (const juce::File& file) const
+    {
+        juce::MemoryBlock data;
+        if (! file.loadFileAsData (data))
+            return false;
+        const int fd = ::openat (fds.back(), "in.wav", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const bool ok = fd >= 0 && ::write (fd, data.getData(), data.getSize()) == static_cast<ssize_t> (data.getSize());
+        ::close (fd);
+        return ok;
+    }
+    std::vector<int> fds;
+    std::string relative; // ends in "/"
+};
 } // namespace
 
 TEST (RenderInput, EmptyValuesAreRefusedNotDefaulted)
@@ -70,6 +116,53 @@ TEST (RenderInput, EmptyValuesAreRefusedNotDefaulted)
         { "--seed ''", { "--seed", "", "in.wav", "out.wav" }, 2, "--seed needs a value, but" },
         { "empty input", { "", "out.wav" }, 2, "the input file name is empty" },
         { "empty output", { "in.wav", "" }, 2, "the output file name is empty" },
+    };
+    for (const auto& c : cases)
+        expectrefused (s, c);
+}
+
+TEST (RenderInput, OnlyRegularFilesAreReadOrReplaced)
+{
+    scratch s;
+    ASSERT_TRUE (writeaudio (s.file ("in.wav"), testsignal (1, rate, 0.1), rate, 16));
+    for (const char* name : { "pipe.wav", "pipe.txt" })
+        ASSERT_EQ (::mkfifo (s.file (name).getFullPathName().toRawUTF8(), 0600), 0);
+    for (const char* name : { "null.wav", "null.txt" })
+        ASSERT_EQ (::symlink ("/dev/null", s.file (name).getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (s.file ("sub").createDirectory());
+
+    // A FIFO without a writer would block any open for reading: the refusal
+    // must come from looking at it, in well under the time limit.
+    const std::vector<refusal> cases {
+        { "FIFO input", { "pipe.wav", "out.wav" }, 1, "input pipe.wav: is a FIFO (named pipe), not a regular file" },
+        { "device input", { "null.wav", "out.wav" }, 1, "input null.wav: is a character device, not a regular file" },
+        { "folder input", { "sub", "out.wav" }, 1, "input sub: is a folder, not a regular file" },
+        { "FIFO output", { "in.wav", "pipe.wav" }, 1, "output pipe.wav: exists and is a FIFO (named pipe)" },
+        { "device output", { "in.wav", "null.wav" }, 1, "output null.wav: exists and is a character device" },
+        { "device impulse", { "--impulse", "null.wav", "in.wav", "out.wav" }, 1, "output null.wav: exists and is a character device" },
+        { "FIFO preset", { "--preset", "pipe.txt", "in.wav", "out.wav" }, 1, "--preset pipe.txt: is a FIFO (named pipe), not a regular file" },
+        { "device state", { "--state", "null.txt", "in.wav", "out.wav" }, 1, "--state null.txt: is a character device, not a regular file" },
+    };
+    for (const auto& c : cases)
+        expectrefused (s, c);
+    EXPECT_TRUE (s.file ("null.wav").isSymbolicLink());
+    struct stat info {};
+    ASSERT_EQ (::lstat (s.file ("pipe.wav").getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode));
+}
+
+TEST (RenderInput, PathsTooLongForTheSystemAreNamedSo)
+{
+    scratch s;
+    ASSERT_TRUE (writeaudio (s.file ("in.wav"), testsignal (1, rate, 0.1), rate, 16));
+    deepfolders deep (s.folder, 17);
+    ASSERT_TRUE (deep.made());
+    ASSERT_GT (deep.relative.size(), 4096u);
+    ASSERT_TRUE (deep.copyin (s.file ("in.wav")));
+
+    const std::vector<refusal> cases {
+        { "output in an existing folder", { "in.wav", deep.relative + "out.wav" }, 1, "the path is too long for the system" },
+        { "existing input", { deep.relative + "in.wav", "out.wav" }, 1, "the path is too long for the system" },
     };
     for (const auto& c : cases)
         expectrefused (s, c);

@@ -1,5 +1,6 @@
 #include "audioinput.h"
 
+#include "filecheck.h"
 #include "rendererror.h"
 
 namespace
@@ -42,11 +43,8 @@ private:
 
 std::unique_ptr<audioinput> openinputfile (const std::string& path)
 {
+    requireregularfile ("input", path);
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
-    if (file.isDirectory())
-        throw rendererror ("input " + path + ": is a folder, not an audio file");
-    if (! file.existsAsFile())
-        throw rendererror ("input " + path + ": no such file");
     auto stream = file.createInputStream();
     if (stream == nullptr || stream->failedToOpen())
         throw rendererror ("input " + path + ": cannot open the file for reading");

@@ -1,5 +1,6 @@
 #include "outputpaths.h"
 
+#include "filecheck.h"
 #include "rendererror.h"
 
 #include <cerrno>
@@ -15,9 +16,11 @@ bool samefile (const std::string& a, const std::string& b)
     std::error_code error;
     if (fs::exists (a, error) && fs::exists (b, error) && fs::equivalent (a, b, error))
         return true;
-    const auto ca = fs::weakly_canonical (fs::absolute (a), error);
-    const auto cb = fs::weakly_canonical (fs::absolute (b), error);
-    return ca == cb;
+    // A path the system cannot resolve (too long, say) is no other file.
+    std::error_code errora, errorb;
+    const auto ca = fs::weakly_canonical (fs::absolute (a), errora);
+    const auto cb = fs::weakly_canonical (fs::absolute (b), errorb);
+    return ! errora && ! errorb && ca == cb;
 }
 
 void checkoutputs (const std::string& input, const std::vector<std::string>& outputs)
@@ -25,21 +28,14 @@ void checkoutputs (const std::string& input, const std::vector<std::string>& out
     for (size_t k = 0; k < outputs.size(); ++k)
     {
         const auto& out = outputs[k];
+        requirewritabletarget ("output", out);
+        const fs::path given (out);
+        requirewritablefolder ("output " + out, given.has_parent_path() ? given.parent_path().string() : ".");
         if (! input.empty() && samefile (input, out))
             throw rendererror ("output " + out + ": is the input file; choose another output name");
         for (size_t j = 0; j < k; ++j)
             if (samefile (outputs[j], out))
                 throw rendererror ("output " + out + ": is named twice (" + outputs[j] + ")");
-
-        std::error_code error;
-        const fs::path path = fs::absolute (out, error);
-        if (fs::is_directory (path, error))
-            throw rendererror ("output " + out + ": is a folder");
-        const fs::path folder = path.parent_path();
-        if (! fs::is_directory (folder, error))
-            throw rendererror ("output " + out + ": the folder " + folder.string() + " does not exist");
-        if (::access (folder.c_str(), W_OK) != 0)
-            throw rendererror ("output " + out + ": the folder " + folder.string() + " is not writable");
     }
 }
 

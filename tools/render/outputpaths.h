@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-// Throws rendererror when an output is the input (same file after resolving
-// links and relative parts), two outputs are the same file, an output names a
-// folder, or an output's folder does not exist or is not writable.
+// Throws rendererror when an output exists and is not a regular file (a
+// folder, a device, a FIFO: only regular files are replaced), its folder does
+// not exist or is not writable, it is the input (same file after resolving
+// links and relative parts), or two outputs are the same file.
 void checkoutputs (const std::string& input, const std::vector<std::string>& outputs);
 
 class pendingfile

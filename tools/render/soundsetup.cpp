@@ -1,6 +1,7 @@
 #include "soundsetup.h"
 
 #include "framework/numbertext.h"
+#include "filecheck.h"
 #include "rendererror.h"
 #include "source/curves/curveparams.h"
 #include "source/presets/factorypresets.h"
@@ -42,9 +43,8 @@ std::string lastlogmessage (VelloranAudioProcessor& p)
 
 juce::MemoryBlock readwholefile (const std::string& option, const std::string& path)
 {
+    requireregularfile (option, path);
     const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (path));
-    if (! file.existsAsFile())
-        throw rendererror (option + " " + path + ": no such file");
     juce::MemoryBlock data;
     if (! file.loadFileAsData (data))
         throw rendererror (option + " " + path + ": cannot read the file");
