@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -166,6 +169,57 @@ TEST (RenderInput, PathsTooLongForTheSystemAreNamedSo)
     };
     for (const auto& c : cases)
         expectrefused (s, c);
+}
+
+TEST (RenderInput, LegalLongNamesAreWritten)
+{
+    scratch s;
+    ASSERT_TRUE (writeaudio (s.file ("in.wav"), testsignal (1, rate, 0.1), rate, 16));
+    const std::string stem (246, 'n'); // 250 bytes with the ending: legal, near the limit
+    const std::vector<std::string> nocurves { "--set", "curve1=None", "--set", "curve2=None", "--set", "curve3=None",
+                                              "--set", "curve4=None" };
+    auto arguments = nocurves;
+    arguments.insert (arguments.end(), { "-q", "--set", "length=0.2s", "--impulse", "i" + stem.substr (1) + ".wav",
+                                         "--picture", "p" + stem.substr (1) + ".png", "in.wav", stem + ".wav" });
+    const auto r = rendertool::run (arguments, s.folder);
+    ASSERT_EQ (r.code, 0) << r.output;
+    EXPECT_EQ (listing (s.folder), (std::set<std::string> { s.file ("in.wav").getFullPathName().toStdString(),
+                                                            s.file (stem + ".wav").getFullPathName().toStdString(),
+                                                            s.file ("i" + stem.substr (1) + ".wav").getFullPathName().toStdString(),
+                                                            s.file ("p" + stem.substr (1) + ".png").getFullPathName().toStdString() }));
+
+    // With the Shimmer curve assigned the shimmer impulse's name would be 258
+    // bytes: refused before any work, in words.
+    expectrefused (s, { "shimmer name too long", { "--set", "curve4=Shimmer", "--impulse", "j" + stem.substr (1) + ".wav", "in.wav", "out.wav" }, 1,
+                        "the path is too long for the system" });
+}
+
+TEST (RenderInput, InterruptedRunsRemoveTheirTemporaryFile)
+{
+    scratch s;
+    // Long enough to be caught while it renders (a few seconds at full speed).
+    ASSERT_TRUE (writeaudio (s.file ("in.wav"), testsignal (2, rate, 60.0), rate, 16));
+    const auto before = listing (s.folder);
+    auto temporaryexists = [&s]
+    {
+        for (const auto& f : s.folder.findChildFiles (juce::File::findFiles, false, "*"))
+            if (f.getFileName().startsWith (".") && f.getFileName().endsWith (".tmp") && f.getSize() > 0)
+                return true;
+        return false;
+    };
+    for (int signal : { SIGINT, SIGTERM, SIGHUP })
+    {
+        rendertool::process run ({ rendertool::toolpath(), "-q", "in.wav", "out.wav" }, s.folder);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+        while (! temporaryexists() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        ASSERT_TRUE (temporaryexists()) << "signal " << signal;
+        ::kill (run.id(), signal);
+        const auto r = run.wait();
+        EXPECT_EQ (r.signal, signal) << r.output; // ends as the signal would end it
+        EXPECT_EQ (r.output, "");
+        EXPECT_EQ (listing (s.folder), before) << "signal " << signal << ": a file was left behind";
+    }
 }
 
 #endif

@@ -4,6 +4,7 @@
 // export the impulse and the picture; rename everything into place.
 #include "audioinput.h"
 #include "demosound.h"
+#include "interrupts.h"
 #include "options.h"
 #include "outputpaths.h"
 #include "picture.h"
@@ -43,6 +44,7 @@ int run (const std::vector<std::string>& arguments)
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
+    installinterrupthandlers();
     auto processor = std::make_unique<VelloranAudioProcessor>();
     if (options.listpresets)
     {
@@ -52,10 +54,7 @@ int run (const std::vector<std::string>& arguments)
 
     std::vector<std::string> outputs { options.output };
     if (! options.impulsefile.empty())
-    {
         outputs.push_back (options.impulsefile);
-        outputs.push_back (shimmerfile (options.impulsefile));
-    }
     if (! options.picturefile.empty())
         outputs.push_back (options.picturefile);
     checkoutputs (options.input, outputs);
@@ -63,6 +62,13 @@ int run (const std::vector<std::string>& arguments)
     auto input = options.input.empty() ? bufferinput (demosound(), demorate) : openinputfile (options.input);
     applysound (*processor, options);
     prepareprocessor (*processor, input->channels(), input->rate());
+    // The shimmer impulse's file is checked once it is known to be written
+    // (its name is longer than the impulse file's), still before any work.
+    if (! options.impulsefile.empty() && shimmerinuse (*processor))
+    {
+        outputs.push_back (shimmerfile (options.impulsefile));
+        checkoutputs (options.input, outputs);
+    }
 
     pendingfile audiofile (options.output);
     renderresult result;

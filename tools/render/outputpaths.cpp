@@ -1,11 +1,11 @@
 #include "outputpaths.h"
 
 #include "filecheck.h"
+#include "interrupts.h"
 #include "rendererror.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
@@ -41,20 +41,27 @@ void checkoutputs (const std::string& input, const std::vector<std::string>& out
 
 pendingfile::pendingfile (std::string target) : targetpath (std::move (target))
 {
+    // A short fixed pattern, not the target's name plus a suffix: any legal
+    // target name (up to 255 bytes) leaves a legal temporary name.
+    static int count = 0;
     const fs::path path (targetpath);
-    temporarypath = (path.parent_path() / ("." + path.filename().string() + "." + std::to_string (::getpid()) + ".tmp")).string();
+    const std::string name = ".velloran-" + std::to_string (::getpid()) + "-" + std::to_string (count++) + ".tmp";
+    temporarypath = (path.parent_path() / name).string();
+    watchslot = watchtemporary (temporarypath);
 }
 
 pendingfile::~pendingfile()
 {
     if (! committed)
         std::remove (temporarypath.c_str());
+    unwatchtemporary (watchslot);
 }
 
 void pendingfile::commit()
 {
     if (std::rename (temporarypath.c_str(), targetpath.c_str()) != 0)
         throw rendererror ("output " + targetpath + ": cannot rename the finished file into place ("
-                           + std::strerror (errno) + ")");
+                           + oserrortext (errno) + ")");
     committed = true;
+    unwatchtemporary (watchslot);
 }

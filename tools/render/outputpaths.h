@@ -2,7 +2,8 @@
 // The files a run writes: checked before any work starts, then each written to
 // a temporary file in its own folder and renamed over its target only once
 // every output of the run is complete. A run that fails removes its temporary
-// files, so it leaves nothing behind.
+// files, so it leaves nothing behind; so does a run ended by SIGINT, SIGTERM
+// or SIGHUP (interrupts.h).
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ public:
     pendingfile& operator= (const pendingfile&) = delete;
 
     const std::string& target() const { return targetpath; }
-    // The temporary file to write: "<folder>/.<name>.<pid>.tmp".
+    // The temporary file to write: "<folder>/.velloran-<pid>-<n>.tmp".
     const std::string& temporary() const { return temporarypath; }
     // Renames the temporary file over the target; throws rendererror on failure.
     void commit();
@@ -29,6 +30,7 @@ public:
 private:
     std::string targetpath, temporarypath;
     bool committed = false;
+    int watchslot = -1;
 };
 
 // Same file? (Resolves ".", "..", symbolic links; for existing files also hard links.)
