@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <set>
 #include <string>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #ifdef VELLORAN_RENDER_PATH
+#include "tools/render/fileoutput.h"
 
 namespace
 {
@@ -220,6 +223,29 @@ TEST (RenderInput, InterruptedRunsRemoveTheirTemporaryFile)
         EXPECT_EQ (r.output, "");
         EXPECT_EQ (listing (s.folder), before) << "signal " << signal << ": a file was left behind";
     }
+}
+
+TEST (RenderInput, AFailedWriteSaysWhy)
+{
+    scratch s;
+    ASSERT_TRUE (writeaudio (s.file ("in.wav"), testsignal (2, rate, 0.5), rate, 16));
+    // A file size limit of 32 KB (with SIGXFSZ ignored, writes past it fail
+    // with EFBIG) stands in for a full disk, which a test cannot make.
+    const auto before = listing (s.folder);
+    rendertool::process run ({ "/bin/sh", "-c", "trap '' XFSZ; ulimit -f 64; exec \"$0\" \"$@\"", rendertool::toolpath(),
+                               "-q", "in.wav", "out.wav" },
+                             s.folder);
+    const auto r = run.wait();
+    EXPECT_EQ (r.code, 1) << r.output;
+    EXPECT_EQ (r.output, "velloran-render: output out.wav: writing failed: " + std::string (std::strerror (EFBIG)) + "\n");
+    EXPECT_EQ (listing (s.folder), before);
+}
+
+// The disk-full text, which no test without privileges can provoke in the tool.
+TEST (RenderText, WriteFailuresNameTheirCause)
+{
+    EXPECT_EQ (writefailure ("output", "x.wav", ENOSPC), "output x.wav: writing failed: the disk is full");
+    EXPECT_EQ (writefailure ("picture", "p.png", EIO), "picture p.png: writing failed: " + std::string (std::strerror (EIO)));
 }
 
 #endif
