@@ -21,6 +21,7 @@
 
 #ifdef VELLORAN_RENDER_PATH
 #include "tools/render/fileoutput.h"
+#include "tools/render/printable.h"
 
 namespace
 {
@@ -239,6 +240,46 @@ TEST (RenderInput, AFailedWriteSaysWhy)
     EXPECT_EQ (r.code, 1) << r.output;
     EXPECT_EQ (r.output, "velloran-render: output out.wav: writing failed: " + std::string (std::strerror (EFBIG)) + "\n");
     EXPECT_EQ (listing (s.folder), before);
+}
+
+TEST (RenderInput, NamesInMessagesStayOnOneLine)
+{
+    scratch s;
+    ASSERT_TRUE (writeaudio (s.file ("in.wav"), testsignal (1, rate, 0.1), rate, 16));
+    const std::vector<refusal> cases {
+        { "line feed", { "in\nput.wav", "out.wav" }, 1, "velloran-render: input in\\nput.wav: no such file\n" },
+        { "terminal escape", { "\x1b[2Jin.wav", "out.wav" }, 1, "input \\x1b[2Jin.wav: no such file\n" },
+        { "bytes not UTF-8", { "\xff\xfein.wav", "out.wav" }, 1, "input \\xff\\xfein.wav: no such file\n" },
+        { "UTF-8 stays", { "\xc3\xa9t\xc3\xa9.wav", "out.wav" }, 1, "input \xc3\xa9t\xc3\xa9.wav: no such file\n" },
+        { "usage error", { "--set", "curve4=\r", "in.wav", "out.wav" }, 2, "--set curve4=\\r: not a curve name" },
+    };
+    for (const auto& c : cases)
+        expectrefused (s, c);
+
+    // A successful run's summary names its output escaped too.
+    const auto r = rendertool::run ({ "--no-tail", "in.wav", "o\nut.wav" }, s.folder);
+    EXPECT_EQ (r.code, 0) << r.output;
+    EXPECT_EQ (r.output.rfind ("wrote o\\nut.wav (1 ch", 0), 0u) << r.output;
+    EXPECT_EQ (lines (r.output), 1u) << r.output;
+    EXPECT_TRUE (s.file ("o\nut.wav").existsAsFile());
+}
+
+TEST (RenderText, PrintableEscapesControlsAndBrokenUtf8)
+{
+    const std::vector<std::pair<std::string, std::string>> cases {
+        { "plain name.wav", "plain name.wav" },
+        { "tab\there", "tab\\there" },
+        { std::string ("nul\0byte", 8), "nul\\x00byte" },
+        { "del\x7f", "del\\x7f" },
+        { "c1 \xc2\x85 next line", "c1 \\u0085 next line" },
+        { "\xe6\x97\xa5\xf0\x9f\x8e\xb5", "\xe6\x97\xa5\xf0\x9f\x8e\xb5" }, // a CJK character and an emoji stay
+        { "overlong \xc0\xaf", "overlong \\xc0\\xaf" },
+        { "surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80" },
+        { "cut \xe6\x97", "cut \\xe6\\x97" },
+        { "too high \xf4\x90\x80\x80", "too high \\xf4\\x90\\x80\\x80" },
+    };
+    for (const auto& [raw, escaped] : cases)
+        EXPECT_EQ (printable (raw), escaped) << escaped;
 }
 
 // The disk-full text, which no test without privileges can provoke in the tool.

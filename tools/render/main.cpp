@@ -8,6 +8,7 @@
 #include "options.h"
 #include "outputpaths.h"
 #include "picture.h"
+#include "printable.h"
 #include "progressbar.h"
 #include "renderer.h"
 #include "rendererror.h"
@@ -110,12 +111,12 @@ int run (const std::vector<std::string>& arguments)
     if (! options.quiet)
     {
         const double rate = input->rate();
-        std::cout << "wrote " << options.output << " (" << input->channels() << " ch, " << rate << " Hz, "
+        std::cout << "wrote " << printable (options.output) << " (" << input->channels() << " ch, " << rate << " Hz, "
                   << (options.floatoutput ? "32-bit float" : "24-bit") << ", "
                   << juce::String (static_cast<double> (result.written) / rate, 2) << " s: "
                   << juce::String (static_cast<double> (result.inputsamples) / rate, 2) << " s input + tail)\n";
         for (auto& file : exports)
-            std::cout << "wrote " << file->target() << "\n";
+            std::cout << "wrote " << printable (file->target()) << "\n";
     }
     return 0;
 }
@@ -128,14 +129,15 @@ int main (int argc, char** argv)
     {
         return run (arguments);
     }
+    // Messages carry names as given: escaped, so that every message is one line.
     catch (const rendererror& e)
     {
-        std::cerr << "velloran-render: " << e.what() << "\n";
+        std::cerr << "velloran-render: " << printable (e.what()) << "\n";
         return e.usage ? 2 : 1;
     }
     catch (const std::exception& e)
     {
-        std::cerr << "velloran-render: " << e.what() << "\n";
+        std::cerr << "velloran-render: " << printable (e.what()) << "\n";
         return 1;
     }
 }
