@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -280,6 +281,166 @@ TEST (RenderText, PrintableEscapesControlsAndBrokenUtf8)
     };
     for (const auto& [raw, escaped] : cases)
         EXPECT_EQ (printable (raw), escaped) << escaped;
+}
+
+namespace
+{
+// Damaging helpers: the file's bytes, changed the way a streaming writer, a cut
+// transfer or one bad byte would leave them.
+juce::MemoryBlock bytesof (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return data;
+}
+
+size_t find (const juce::MemoryBlock& data, const char* tag)
+{
+    const std::string text (static_cast<const char*> (data.getData()), data.getSize());
+    return text.find (tag);
+}
+
+// The WAV data chunk's size field.
+void setwavdatasize (juce::MemoryBlock& data, uint32_t bytes)
+{
+    const size_t at = find (data, "data") + 4;
+    for (int k = 0; k < 4; ++k)
+        data[at + static_cast<size_t> (k)] = static_cast<char> ((bytes >> (8 * k)) & 0xffu);
+}
+
+// The FLAC STREAMINFO's 36-bit total sample count (the low nibble of byte
+// 21 and bytes 22 to 25 of the file).
+void setflactotal (juce::MemoryBlock& data, uint64_t total)
+{
+    data[21] = static_cast<char> ((static_cast<unsigned char> (data[21]) & 0xf0u) | ((total >> 32) & 0x0fu));
+    for (int k = 0; k < 4; ++k)
+        data[22 + static_cast<size_t> (k)] = static_cast<char> ((total >> (8 * (3 - k))) & 0xffu);
+}
+
+juce::MemoryBlock cut (const juce::MemoryBlock& data, size_t size)
+{
+    return juce::MemoryBlock (data.getData(), std::min (size, data.getSize()));
+}
+
+// A 16-bit PCM WAV of `channels` channels and `frames` frames of silence,
+// written byte by byte (JUCE's writer has its own channel rules).
+juce::MemoryBlock silentwav (int channels, int frames)
+{
+    juce::MemoryOutputStream out;
+    const auto datasize = static_cast<uint32_t> (channels * frames * 2);
+    out.write ("RIFF", 4);
+    out.writeInt (static_cast<int> (36 + datasize));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1); // PCM
+    out.writeShort (static_cast<short> (channels));
+    out.writeInt (44100);
+    out.writeInt (44100 * channels * 2);
+    out.writeShort (static_cast<short> (channels * 2));
+    out.writeShort (16);
+    out.write ("data", 4);
+    out.writeInt (static_cast<int> (datasize));
+    out.writeRepeatedByte (0, datasize);
+    return out.getMemoryBlock();
+}
+
+// The frame count after `word` ("holds 11025 frames"), or -1.
+long long numberafter (const std::string& text, const std::string& word)
+{
+    const auto at = text.find (word);
+    return at == std::string::npos ? -1 : std::atoll (text.c_str() + at + word.size());
+}
+} // namespace
+
+TEST (RenderInput, TheFramesThatAreThereAreRendered)
+{
+    scratch s;
+    const int frames = 11025; // 0.25 s
+    const auto signal = testsignal (1, rate, 0.25);
+    for (const char* name : { "wav", "aiff", "flac" })
+        ASSERT_TRUE (writeaudio (s.file (juce::String ("in.") + name), signal, rate, 16));
+    const auto wav = bytesof (s.file ("in.wav"));
+    const auto aiff = bytesof (s.file ("in.aiff"));
+    const auto flac = bytesof (s.file ("in.flac"));
+    const size_t wavdata = find (wav, "data") + 8;
+
+    struct lengthcase
+    {
+        const char* what;
+        const char* name;
+        juce::MemoryBlock bytes;
+        long long claimed;
+        long long real; // -1: wherever the decoder stops, short of the claim
+    };
+    std::vector<lengthcase> cases;
+    auto add = [&cases] (const char* what, const char* name, juce::MemoryBlock bytes, long long claimed, long long real)
+    { cases.push_back ({ what, name, std::move (bytes), claimed, real }); };
+    {
+        auto b = wav;
+        setwavdatasize (b, 0xffffffffu); // as a streaming writer leaves it
+        add ("WAV size 0xFFFFFFFF", "streamed.wav", b, 0xffffffffll / 2, frames);
+        setwavdatasize (b, frames * 2 * 10);
+        add ("WAV size too large", "large.wav", b, frames * 10, frames);
+    }
+    add ("WAV cut", "cut.wav", cut (wav, wavdata + 5000 * 2 + 1), frames, 5000);
+    add ("AIFF cut", "cut.aiff", cut (aiff, aiff.getSize() - 6025 * 2), frames, 5000);
+    {
+        auto b = flac;
+        setflactotal (b, 46 * 44100); // 0.25 s claiming 46 s
+        add ("FLAC total too large", "large.flac", b, 46 * 44100, frames);
+        setflactotal (b, 3000);
+        add ("FLAC total too small", "small.flac", b, 3000, frames);
+    }
+    add ("FLAC cut", "cut.flac", cut (flac, flac.getSize() * 6 / 10), frames, -1);
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (s.file (c.name).replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        const auto r = rendertool::run ({ "-q", "--float", "--no-tail", "--set", "dry=100%", "--set", "wet=0%", c.name, "out.wav" },
+                                        s.folder);
+        ASSERT_EQ (r.code, 0) << c.what << ": " << r.output;
+        // One warning line, naming both lengths.
+        EXPECT_EQ (r.output.rfind (std::string ("velloran-render: warning: input ") + c.name + ": ", 0), 0u) << c.what << ": " << r.output;
+        EXPECT_EQ (lines (r.output), 1u) << c.what << ": " << r.output;
+        EXPECT_EQ (numberafter (r.output, "claims "), c.claimed) << c.what << ": " << r.output;
+        const long long real = numberafter (r.output, "holds ");
+        if (c.real >= 0)
+            EXPECT_EQ (real, c.real) << c.what << ": " << r.output;
+        else
+            EXPECT_TRUE (real > 0 && real < frames) << c.what << ": " << r.output;
+
+        // The output is those frames, as they are in the file.
+        const auto out = readaudio (s.file ("out.wav"));
+        ASSERT_EQ (out.buffer.getNumSamples(), real) << c.what;
+        const auto source = readaudio (s.file (juce::String ("in.") + juce::File (c.name).getFileExtension().substring (1)));
+        int differences = 0;
+        for (int i = 0; i < out.buffer.getNumSamples(); ++i)
+            differences += out.buffer.getSample (0, i) != source.buffer.getSample (0, i) ? 1 : 0;
+        EXPECT_EQ (differences, 0) << c.what;
+    }
+
+    // Nothing there at all is an error, not a silent render.
+    ASSERT_TRUE (s.file ("header.wav").replaceWithData (wav.getData(), wavdata));
+    ASSERT_TRUE (s.file ("header.flac").replaceWithData (flac.getData(), 42));
+    expectrefused (s, { "WAV header only", { "header.wav", "out2.wav" }, 1,
+                        "input header.wav: the file holds no audio frames, though its header claims 11025 frames (0.25 s)" });
+    expectrefused (s, { "FLAC header only", { "header.flac", "out2.wav" }, 1,
+                        "input header.flac: the file holds no audio frames, though its header claims 11025 frames (0.25 s)" });
+}
+
+TEST (RenderInput, AtMost64Channels)
+{
+    scratch s;
+    for (const int channels : { 65, 1024 })
+    {
+        const auto bytes = silentwav (channels, 16);
+        const auto name = "wide" + std::to_string (channels) + ".wav";
+        ASSERT_TRUE (s.file (name).replaceWithData (bytes.getData(), bytes.getSize()));
+        expectrefused (s, { "too many channels", { name, "out.wav" }, 1,
+                            ("input " + name + ": " + std::to_string (channels) + " channels; at most 64 can be rendered").c_str() });
+    }
+    const auto help = rendertool::run ({ "--help" }, s.folder);
+    EXPECT_NE (help.output.find ("1 to 64 channels"), std::string::npos) << help.output;
 }
 
 // The disk-full text, which no test without privileges can provoke in the tool.

@@ -60,7 +60,8 @@ int run (const std::vector<std::string>& arguments)
         outputs.push_back (options.picturefile);
     checkoutputs (options.input, outputs);
 
-    auto input = options.input.empty() ? bufferinput (demosound(), demorate) : openinputfile (options.input);
+    const auto warn = [] (const std::string& text) { std::cerr << "velloran-render: warning: " << printable (text) << "\n"; };
+    auto input = options.input.empty() ? bufferinput (demosound(), demorate) : openinputfile (options.input, warn);
     applysound (*processor, options);
     prepareprocessor (*processor, input->channels(), input->rate());
     // The shimmer impulse's file is checked once it is known to be written

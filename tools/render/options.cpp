@@ -168,8 +168,10 @@ std::string helptext()
 
 usage: velloran-render [options] [input] [output]
 
-  input    a WAV, AIFF or FLAC file, any channel count; without one, a short
-           synthesised demo sound (stereo, 48 kHz) is rendered
+  input    a WAV, AIFF or FLAC file with 1 to 64 channels; without one, a
+           short synthesised demo sound (stereo, 48 kHz) is rendered. A file
+           that holds fewer frames than its header claims (cut, or left by a
+           streaming writer) is rendered as far as it goes, with a warning
   output   a WAV file at the input's sample rate (default: <input>-velloran.wav
            beside the input, or velloran-demo.wav for the demo); written to a
            temporary file in the same folder and renamed when complete
