@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -441,6 +442,21 @@ TEST (RenderInput, AtMost64Channels)
     }
     const auto help = rendertool::run ({ "--help" }, s.folder);
     EXPECT_NE (help.output.find ("1 to 64 channels"), std::string::npos) << help.output;
+}
+
+TEST (RenderInput, NonFiniteInputSamplesAreCounted)
+{
+    scratch s;
+    auto signal = testsignal (2, rate, 0.3);
+    signal.setSample (0, 1000, std::numeric_limits<float>::quiet_NaN());
+    signal.setSample (1, 2000, std::numeric_limits<float>::infinity());
+    signal.setSample (1, 9000, -std::numeric_limits<float>::infinity());
+    ASSERT_TRUE (writeaudio (s.file ("bad.wav"), signal, rate, 32));
+    ASSERT_EQ (readaudio (s.file ("bad.wav")).buffer.getSample (1, 2000), std::numeric_limits<float>::infinity());
+
+    const auto r = rendertool::run ({ "-q", "--float", "--set", "length=0.2s", "bad.wav", "out.wav" }, s.folder);
+    EXPECT_EQ (r.code, 0) << r.output;
+    EXPECT_EQ (r.output, "velloran-render: warning: input bad.wav: 3 samples are not a finite number (NaN or infinite)\n");
 }
 
 // The disk-full text, which no test without privileges can provoke in the tool.

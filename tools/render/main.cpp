@@ -83,6 +83,9 @@ int run (const std::vector<std::string>& arguments)
         bar.finish();
         out.finish();
     }
+    if (result.nonfiniteinput > 0)
+        warn ("input " + options.input + ": " + std::to_string (result.nonfiniteinput)
+              + (result.nonfiniteinput == 1 ? " sample is" : " samples are") + " not a finite number (NaN or infinite)");
 
     std::vector<std::unique_ptr<pendingfile>> exports;
     if (! options.impulsefile.empty() || ! options.picturefile.empty())

@@ -169,9 +169,9 @@ std::string helptext()
 usage: velloran-render [options] [input] [output]
 
   input    a WAV, AIFF or FLAC file with 1 to 64 channels; without one, a
-           short synthesised demo sound (stereo, 48 kHz) is rendered. A file
-           that holds fewer frames than its header claims (cut, or left by a
-           streaming writer) is rendered as far as it goes, with a warning
+           short synthesised demo sound (stereo, 48 kHz) is rendered. The
+           frames a file really holds are rendered, whatever its header
+           claims (a cut file, one left by a streaming writer), with a warning
   output   a WAV file at the input's sample rate (default: <input>-velloran.wav
            beside the input, or velloran-demo.wav for the demo); written to a
            temporary file in the same folder and renamed when complete
@@ -212,7 +212,13 @@ other
 
 A progress bar appears on a terminal for runs longer than about a second.
 Every error is one line on stderr, with a non-zero exit (2 for a mistake on the
-command line, 1 otherwise); a failed run writes nothing.
+command line, 1 otherwise); a failed or interrupted run writes nothing. Names
+in messages are printed with control characters and bytes that are not UTF-8
+escaped (\n, \xff). An empty value (--preset '', an empty file name) is a
+mistake on the command line, never the default. Warnings (an input whose
+header claims another length than it holds, input samples that are NaN or
+infinite) are lines on stderr starting with "velloran-render: warning:"; the
+run goes on.
 
 examples
   velloran-render                                   demo -> velloran-demo.wav
