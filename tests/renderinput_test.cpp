@@ -2,6 +2,7 @@
 // cut audio files, odd kinds of file, empty values from unset variables, names
 // no terminal should print raw, and interrupting signals. Each case runs the
 // built tool as a child process in a scratch folder.
+#include "source/presets/factorypresets.h"
 #include "support/rendertool.h"
 
 #include <gtest/gtest.h>
@@ -457,6 +458,21 @@ TEST (RenderInput, NonFiniteInputSamplesAreCounted)
     const auto r = rendertool::run ({ "-q", "--float", "--set", "length=0.2s", "bad.wav", "out.wav" }, s.folder);
     EXPECT_EQ (r.code, 0) << r.output;
     EXPECT_EQ (r.output, "velloran-render: warning: input bad.wav: 3 samples are not a finite number (NaN or infinite)\n");
+}
+
+TEST (RenderInput, APresetFileMayStartWithAByteOrderMark)
+{
+    scratch s;
+    ASSERT_TRUE (writeaudio (s.file ("in.wav"), testsignal (1, rate, 0.1), rate, 16));
+    const std::string preset = factorypresets()[1].text; // "room"
+    ASSERT_TRUE (s.file ("plain.txt").replaceWithText (preset + "\n"));
+    ASSERT_TRUE (s.file ("bom.txt").replaceWithText ("\xef\xbb\xbf" + preset + "\n"));
+    for (const char* name : { "plain", "bom" })
+    {
+        const auto r = rendertool::run ({ "-q", "--preset", std::string (name) + ".txt", "in.wav", std::string (name) + ".wav" }, s.folder);
+        ASSERT_EQ (r.code, 0) << name << ": " << r.output;
+    }
+    EXPECT_EQ (bytesof (s.file ("plain.wav")), bytesof (s.file ("bom.wav")));
 }
 
 // The disk-full text, which no test without privileges can provoke in the tool.
