@@ -2,6 +2,7 @@
 
 #include <FLAC/stream_decoder.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -11,7 +12,12 @@ namespace
 int64_t mappedlength (juce::AudioFormat& format, const juce::File& file)
 {
     std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format.createMemoryMappedReader (file));
-    if (mapped == nullptr || ! mapped->mapEntireFile())
+    if (mapped == nullptr)
+        return 0;
+    // Every frame takes at least a byte: bounding the claim by the file's size
+    // keeps the byte positions computed from it far from overflowing.
+    mapped->lengthInSamples = std::min<juce::int64> (mapped->lengthInSamples, file.getSize());
+    if (! mapped->mapEntireFile())
         return 0;
     return mapped->getMappedSection().getEnd();
 }
