@@ -2,6 +2,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -129,6 +132,27 @@ scratch::scratch()
 }
 
 scratch::~scratch() { folder.deleteRecursively(); }
+
+std::set<std::string> listing (const juce::File& folder)
+{
+    std::set<std::string> names;
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+        names.insert (f.getFullPathName().toStdString());
+    return names;
+}
+
+size_t lines (const std::string& text) { return static_cast<size_t> (std::count (text.begin(), text.end(), '\n')); }
+
+void expectrefused (const scratch& s, const refusal& c)
+{
+    const auto before = listing (s.folder);
+    const auto r = run (c.arguments, s.folder, 30);
+    EXPECT_EQ (r.code, c.code) << c.what << ": " << r.output;
+    EXPECT_NE (r.output.find (c.message), std::string::npos) << c.what << ": " << r.output;
+    EXPECT_EQ (r.output.rfind ("velloran-render: ", 0), 0u) << c.what << ": " << r.output;
+    EXPECT_EQ (lines (r.output), 1u) << c.what << ": " << r.output;
+    EXPECT_EQ (listing (s.folder), before) << c.what << ": a file was left behind or removed";
+}
 
 juce::AudioBuffer<float> testsignal (int channels, double rate, double seconds)
 {

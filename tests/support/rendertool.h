@@ -7,6 +7,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <set>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -56,6 +57,26 @@ struct scratch
 
 // Clicks and short noise bursts with silence between them, `seconds` long.
 juce::AudioBuffer<float> testsignal (int channels, double rate, double seconds);
+
+// Every file and folder below `folder`, by full path.
+std::set<std::string> listing (const juce::File& folder);
+
+// Line feeds in `text`.
+size_t lines (const std::string& text);
+
+// A run that must fail: its exit code and a part of its one line on stderr.
+struct refusal
+{
+    const char* what;
+    std::vector<std::string> arguments;
+    int code;
+    const char* message;
+};
+
+// Runs the tool (30 s at most): it fails with `code` and exactly one line,
+// "velloran-render: ..." holding `message`, and the folder holds the same
+// files afterwards (gtest expectations).
+void expectrefused (const scratch& s, const refusal& c);
 
 // Writes `buffer` through JUCE's writer for the file's extension (wav, aiff, flac).
 bool writeaudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate, int bits);
