@@ -59,6 +59,26 @@ void VelloranAudioProcessor::movepoint (int pointindex, float x, float y)
     });
 }
 
+bool VelloranAudioProcessor::replacecurvepoints (const std::vector<point>& points)
+{
+    if (! curve::isvalid (points))
+        return false;
+    editselectedcurve ([&] (curve& c)
+    {
+        c.points = points;
+        for (auto& p : c.points)
+            p.enabled = true;
+    });
+    return true;
+}
+
+void VelloranAudioProcessor::reseed (int64_t seed)
+{
+    presets[static_cast<size_t> (currentpreset.load())].seed = seed;
+    currentstate.seed = seed;
+    requestrebuild();
+}
+
 void VelloranAudioProcessor::resetcurve()
 {
     const curve replacement (pots.curves[static_cast<size_t> (selectedcurve())].defaultcurve, ',');

@@ -57,6 +57,7 @@ VelloranAudioProcessorEditor::VelloranAudioProcessorEditor (VelloranAudioProcess
 
 VelloranAudioProcessorEditor::~VelloranAudioProcessorEditor()
 {
+    juce::PopupMenu::dismissAllActiveMenus();
     stoplistening (*audioprocessor.apvts);
     stopTimer();
     // The render thread releases every GL object (openGLContextClosing) while

@@ -73,6 +73,11 @@ public:
     // Inserts (x, y) before the first later point; returns its index.
     int insertpoint (float x, float y);
     void movepoint (int point, float x, float y);
+    // Replaces the selected curve's points (a drag that reordered points);
+    // refuses points that break the curve invariants.
+    bool replacecurvepoints (const std::vector<point>& points);
+    // The current program's seed (the editor's seed button); no undo step.
+    void reseed (int64_t seed);
     void resetcurve();
     // A text that does not parse leaves the curve as it was.
     void pastecurve (const juce::String& text);
