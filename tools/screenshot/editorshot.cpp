@@ -48,6 +48,8 @@ juce::Image shoteditor (const shotsettings& s)
     if (pumpuntil ([&] { return editor->renderscale > 0.0f && ! editor->rescalepending; }, 20000))
     {
         editor->panel.chooserslot = std::clamp (s.chooserslot, 0, 4);
+        if (s.hover)
+            editor->panel.hover = *s.hover;
         const int until = editor->ticks + std::max (0, s.ticks);
         pumpuntil ([&] { return editor->ticks >= until; }, s.ticks * 200 + 5000);
         editor->stopTimer();
