@@ -1,7 +1,8 @@
 #pragma once
 // One plug-in instance as a CLAP host sees it: owns one VelloranAudioProcessor
 // and answers the host's calls and the extensions the plug-in offers
-// (audio-ports, params, state, latency, tail, render).
+// (audio-ports, params, state, latency, tail, render). The methods of each
+// extension live in that extension's file (see clapextensions.h).
 //
 // Threads. init, destroy, activate, deactivate, on_main_thread, the state
 // calls, the parameter queries and flush-while-inactive run on the host's main
@@ -102,6 +103,7 @@ private:
         bool isenum = false;
     };
 
+    void bindparameters();
     const boundparameter* find (clap_id id) const;
     int findindex (clap_id id) const;
     double clampvalue (const boundparameter& b, double value) const;
