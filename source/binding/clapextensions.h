@@ -12,4 +12,9 @@ extern const clap_plugin_state stateextension;
 extern const clap_plugin_latency latencyextension;
 extern const clap_plugin_tail tailextension;
 extern const clap_plugin_render renderextension;
+extern const clap_plugin_audio_ports_config audioportsconfigextension;
+extern const clap_plugin_configurable_audio_ports configurableportsextension;
+extern const clap_plugin_surround surroundextension;
+extern const clap_plugin_ambisonic ambisonicextension;
+extern const clap_plugin_preset_load presetloadextension;
 } // namespace velloranclap

@@ -1,6 +1,6 @@
 // Lifecycle of one instance: creation, init, activation, reset, the
 // extension lookup and the main-thread callback. The extensions live in
-// clapports.cpp, clapparams.cpp, clapstate.cpp and clapprocess.cpp.
+// their own files (clapextensions.h lists them).
 #include "source/binding/clapinstance.h"
 
 #include "source/binding/clapextensions.h"
@@ -105,21 +105,32 @@ bool instance::init()
 
     if (host != nullptr && host->get_extension != nullptr)
     {
-        hostparams = static_cast<const clap_host_params*> (host->get_extension (host, clapids::params));
-        hosttail = static_cast<const clap_host_tail*> (host->get_extension (host, clapids::tail));
+        const auto find = [this] (const char* id, const char* draftid = nullptr)
+        {
+            const void* e = host->get_extension (host, id);
+            return e == nullptr && draftid != nullptr ? host->get_extension (host, draftid) : e;
+        };
+        hostparams = static_cast<const clap_host_params*> (find (clapids::params));
+        hosttail = static_cast<const clap_host_tail*> (find (clapids::tail));
+        hostaudioports = static_cast<const clap_host_audio_ports*> (find (clapids::audioports));
+        hostpresetload = static_cast<const clap_host_preset_load*> (find (clapids::presetload, clapids::presetloaddraft));
+        hostlog = static_cast<const clap_host_log*> (find (clapids::log));
+        hostthreadcheck = static_cast<const clap_host_thread_check*> (find (clapids::threadcheck));
     }
+    assertmainthread();
     return true;
 }
 
 bool instance::activate (double samplerate, uint32_t, uint32_t maxframes)
 {
+    assertmainthread();
     if (processor == nullptr || active || ! std::isfinite (samplerate) || samplerate < 1.0 || maxframes < 1
         || maxframes > static_cast<uint32_t> (INT32_MAX))
         return false;
     tellotherlisteners();
 
     const int block = static_cast<int> (maxframes);
-    channelcount = 2;
+    channelcount = static_cast<int> (layout.channels);
     aliasscratch.assign (static_cast<size_t> (channelcount) * maxframes, 0.0f);
     midi.ensureSize (16);
 
@@ -168,8 +179,23 @@ const void* instance::getextension (const char* id) const
         return &tailextension;
     if (std::strcmp (id, clapids::render) == 0)
         return &renderextension;
+    if (std::strcmp (id, clapids::audioportsconfig) == 0)
+        return &audioportsconfigextension;
+    if (std::strcmp (id, clapids::configurableaudioports) == 0 || std::strcmp (id, clapids::configurableaudioportsdraft) == 0)
+        return &configurableportsextension;
+    if (std::strcmp (id, clapids::surround) == 0 || std::strcmp (id, clapids::surrounddraft) == 0)
+        return &surroundextension;
+    if (std::strcmp (id, clapids::ambisonic) == 0 || std::strcmp (id, clapids::ambisonicdraft) == 0)
+        return &ambisonicextension;
+    if (std::strcmp (id, clapids::presetload) == 0 || std::strcmp (id, clapids::presetloaddraft) == 0)
+        return &presetloadextension;
     return nullptr;
 }
 
-void instance::onmainthread() { tellotherlisteners(); }
+void instance::onmainthread()
+{
+    assertmainthread();
+    tellotherlisteners();
+    forwardlog();
+}
 } // namespace velloranclap

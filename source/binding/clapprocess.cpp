@@ -27,6 +27,7 @@ clap_process_status instance::process (const clap_process& p)
 {
     if (processor == nullptr || ! active)
         return clap_process_error;
+    assertaudiothread();
     const scopedflag audio (onaudiothread, this);
 
     sendoutgoing (p.out_events);

@@ -28,6 +28,7 @@ const clap_plugin_state stateextension { statesave, stateload };
 
 bool instance::save (const clap_ostream& stream)
 {
+    assertmainthread();
     if (processor == nullptr)
         return false;
     juce::MemoryBlock chunk;
@@ -47,6 +48,7 @@ bool instance::save (const clap_ostream& stream)
 
 bool instance::load (const clap_istream& stream)
 {
+    assertmainthread();
     if (processor == nullptr)
         return false;
     std::vector<char> chunk;
@@ -68,7 +70,9 @@ bool instance::load (const clap_istream& stream)
         // The processor reads the whole chunk before it changes anything and
         // refuses a damaged or foreign one, so the instance keeps its state.
         const scopedflag fromhost (applyingfromhost, this);
-        if (! processor->loadstate (chunk.data(), static_cast<int> (chunk.size())))
+        const bool loaded = processor->loadstate (chunk.data(), static_cast<int> (chunk.size()));
+        forwardlog(); // a refused or repaired chunk is logged
+        if (! loaded)
             return false;
     }
     if (hostparams != nullptr && hostparams->rescan != nullptr)

@@ -49,6 +49,20 @@ host::host()
     params.request_flush = [] (const clap_host* h) { ++self (h).flushrequests; };
     state.mark_dirty = [] (const clap_host* h) { ++self (h).dirtymarks; };
     tail.changed = [] (const clap_host* h) { ++self (h).tailchanges; };
+    audioports.is_rescan_flag_supported = [] (const clap_host*, uint32_t) { return true; };
+    audioports.rescan = [] (const clap_host* h, uint32_t flags)
+    {
+        ++self (h).portrescans;
+        self (h).portrescanflags |= flags;
+    };
+    presetload.on_error = [] (const clap_host* h, uint32_t, const char*, const char*, int32_t, const char* message)
+    { self (h).preseterrors.emplace_back (message != nullptr ? message : ""); };
+    presetload.loaded = [] (const clap_host* h, uint32_t, const char*, const char* key)
+    { self (h).presetsloaded.emplace_back (key != nullptr ? key : ""); };
+    log.log = [] (const clap_host* h, clap_log_severity severity, const char* message)
+    { self (h).logged.push_back ({ severity, message != nullptr ? message : "" }); };
+    threadcheck.is_main_thread = [] (const clap_host* h) { return std::this_thread::get_id() == self (h).mainthread; };
+    threadcheck.is_audio_thread = [] (const clap_host* h) { return std::this_thread::get_id() == self (h).mainthread; };
     clap.get_extension = [] (const clap_host* h, const char* id) -> const void*
     {
         auto& me = self (h);
@@ -60,6 +74,14 @@ host::host()
             return &me.state;
         if (std::strcmp (id, clapids::tail) == 0)
             return &me.tail;
+        if (std::strcmp (id, clapids::audioports) == 0)
+            return &me.audioports;
+        if (std::strcmp (id, clapids::presetload) == 0)
+            return &me.presetload;
+        if (std::strcmp (id, clapids::log) == 0)
+            return &me.log;
+        if (std::strcmp (id, clapids::threadcheck) == 0)
+            return &me.threadcheck;
         return nullptr;
     };
     clap.request_restart = [] (const clap_host*) {};
@@ -149,6 +171,12 @@ instance::instance (const module& m, host& h)
     tail = static_cast<const clap_plugin_tail*> (plugin->get_extension (plugin, clapids::tail));
     latency = static_cast<const clap_plugin_latency*> (plugin->get_extension (plugin, clapids::latency));
     render = static_cast<const clap_plugin_render*> (plugin->get_extension (plugin, clapids::render));
+    portsconfig = static_cast<const clap_plugin_audio_ports_config*> (plugin->get_extension (plugin, clapids::audioportsconfig));
+    configurable = static_cast<const clap_plugin_configurable_audio_ports*> (
+        plugin->get_extension (plugin, clapids::configurableaudioports));
+    surround = static_cast<const clap_plugin_surround*> (plugin->get_extension (plugin, clapids::surround));
+    ambisonic = static_cast<const clap_plugin_ambisonic*> (plugin->get_extension (plugin, clapids::ambisonic));
+    presetload = static_cast<const clap_plugin_preset_load*> (plugin->get_extension (plugin, clapids::presetload));
 }
 
 instance::~instance()
@@ -209,6 +237,36 @@ clap_process_status instance::process (std::vector<float>& left, std::vector<flo
         std::copy (left.begin(), left.begin() + frames, outleft.begin());
         std::copy (right.begin(), right.begin() + frames, outright.begin());
     }
+    return status;
+}
+
+clap_process_status instance::process (std::vector<std::vector<float>>& channels, uint32_t frames, bool inplace)
+{
+    const auto count = static_cast<uint32_t> (channels.size());
+    outchannels.assign (count, std::vector<float> (frames, std::numeric_limits<float>::quiet_NaN()));
+    std::vector<float*> inputs, outputs;
+    for (uint32_t c = 0; c < count; ++c)
+    {
+        inputs.push_back (channels[c].data());
+        outputs.push_back (inplace ? channels[c].data() : outchannels[c].data());
+    }
+    clap_audio_buffer inbuffer { inputs.data(), nullptr, count, 0, 0 };
+    clap_audio_buffer outbuffer { outputs.data(), nullptr, count, 0, 0 };
+    inputevents none;
+    outputevents discard;
+    clap_process p {};
+    p.steady_time = steadytime;
+    p.frames_count = frames;
+    p.audio_inputs = &inbuffer;
+    p.audio_outputs = &outbuffer;
+    p.audio_inputs_count = 1;
+    p.audio_outputs_count = 1;
+    p.in_events = none.get();
+    p.out_events = discard.get();
+    steadytime += frames;
+    const auto status = plugin->process (plugin, &p);
+    if (inplace)
+        outchannels = channels;
     return status;
 }
 
