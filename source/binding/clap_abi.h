@@ -562,6 +562,78 @@ struct clap_host_thread_check
     bool (*is_audio_thread) (const clap_host* host);
 };
 
+// ---- gui and the host's event loop --------------------------------------------
+
+using clap_xwnd = unsigned long;
+
+struct clap_window
+{
+    const char* api;
+    union
+    {
+        void* cocoa;
+        clap_xwnd x11;
+        void* win32;
+        void* ptr;
+    };
+};
+
+struct clap_gui_resize_hints
+{
+    bool can_resize_horizontally;
+    bool can_resize_vertically;
+    bool preserve_aspect_ratio;
+    uint32_t aspect_ratio_width;
+    uint32_t aspect_ratio_height;
+};
+
+struct clap_plugin_gui
+{
+    bool (*is_api_supported) (const clap_plugin* plugin, const char* api, bool is_floating);
+    bool (*get_preferred_api) (const clap_plugin* plugin, const char** api, bool* is_floating);
+    bool (*create) (const clap_plugin* plugin, const char* api, bool is_floating);
+    void (*destroy) (const clap_plugin* plugin);
+    bool (*set_scale) (const clap_plugin* plugin, double scale);
+    bool (*get_size) (const clap_plugin* plugin, uint32_t* width, uint32_t* height);
+    bool (*can_resize) (const clap_plugin* plugin);
+    bool (*get_resize_hints) (const clap_plugin* plugin, clap_gui_resize_hints* hints);
+    bool (*adjust_size) (const clap_plugin* plugin, uint32_t* width, uint32_t* height);
+    bool (*set_size) (const clap_plugin* plugin, uint32_t width, uint32_t height);
+    bool (*set_parent) (const clap_plugin* plugin, const clap_window* window);
+    bool (*set_transient) (const clap_plugin* plugin, const clap_window* window);
+    void (*suggest_title) (const clap_plugin* plugin, const char* title);
+    bool (*show) (const clap_plugin* plugin);
+    bool (*hide) (const clap_plugin* plugin);
+};
+
+struct clap_plugin_timer_support
+{
+    void (*on_timer) (const clap_plugin* plugin, clap_id timer_id);
+};
+
+struct clap_host_timer_support
+{
+    bool (*register_timer) (const clap_host* host, uint32_t period_ms, clap_id* timer_id);
+    bool (*unregister_timer) (const clap_host* host, clap_id timer_id);
+};
+
+using clap_posix_fd_flags = uint32_t;
+constexpr clap_posix_fd_flags clap_posix_fd_read = 1u << 0;
+constexpr clap_posix_fd_flags clap_posix_fd_write = 1u << 1;
+constexpr clap_posix_fd_flags clap_posix_fd_error = 1u << 2;
+
+struct clap_plugin_posix_fd_support
+{
+    void (*on_fd) (const clap_plugin* plugin, int fd, clap_posix_fd_flags flags);
+};
+
+struct clap_host_posix_fd_support
+{
+    bool (*register_fd) (const clap_host* host, int fd, clap_posix_fd_flags flags);
+    bool (*modify_fd) (const clap_host* host, int fd, clap_posix_fd_flags flags);
+    bool (*unregister_fd) (const clap_host* host, int fd);
+};
+
 } // extern "C"
 
 // Identifiers.
@@ -591,6 +663,9 @@ constexpr const char* presetdiscoveryfactory = "clap.preset-discovery-factory/2"
 constexpr const char* presetdiscoveryfactorydraft = "clap.preset-discovery-factory/draft-2";
 constexpr const char* log = "clap.log";
 constexpr const char* threadcheck = "clap.thread-check";
+constexpr const char* timersupport = "clap.timer-support";
+constexpr const char* posixfdsupport = "clap.posix-fd-support";
+constexpr const char* windowx11 = "x11";
 constexpr const char* portsurround = "surround";
 constexpr const char* portambisonic = "ambisonic";
 constexpr const char* portmono = "mono";
@@ -800,3 +875,21 @@ static_assert (offsetof (clap_host_preset_load, loaded) == 8);
 static_assert (sizeof (clap_host_log) == 8);
 static_assert (sizeof (clap_host_thread_check) == 16);
 static_assert (offsetof (clap_host_thread_check, is_audio_thread) == 8);
+
+static_assert (sizeof (clap_window) == 16);
+static_assert (offsetof (clap_window, x11) == 8);
+static_assert (sizeof (clap_gui_resize_hints) == 12);
+static_assert (offsetof (clap_gui_resize_hints, aspect_ratio_width) == 4);
+static_assert (sizeof (clap_plugin_gui) == 120);
+static_assert (offsetof (clap_plugin_gui, create) == 16);
+static_assert (offsetof (clap_plugin_gui, set_scale) == 32);
+static_assert (offsetof (clap_plugin_gui, get_size) == 40);
+static_assert (offsetof (clap_plugin_gui, set_parent) == 80);
+static_assert (offsetof (clap_plugin_gui, show) == 104);
+static_assert (offsetof (clap_plugin_gui, hide) == 112);
+static_assert (sizeof (clap_plugin_timer_support) == 8);
+static_assert (sizeof (clap_host_timer_support) == 16);
+static_assert (offsetof (clap_host_timer_support, unregister_timer) == 8);
+static_assert (sizeof (clap_plugin_posix_fd_support) == 8);
+static_assert (sizeof (clap_host_posix_fd_support) == 24);
+static_assert (offsetof (clap_host_posix_fd_support, unregister_fd) == 16);

@@ -17,4 +17,7 @@ extern const clap_plugin_configurable_audio_ports configurableportsextension;
 extern const clap_plugin_surround surroundextension;
 extern const clap_plugin_ambisonic ambisonicextension;
 extern const clap_plugin_preset_load presetloadextension;
+extern const clap_plugin_gui guiextension;
+extern const clap_plugin_timer_support timerextension;
+extern const clap_plugin_posix_fd_support fdextension;
 } // namespace velloranclap

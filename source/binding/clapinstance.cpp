@@ -73,6 +73,8 @@ instance::instance (const clap_host* hostin) : host (hostin)
 
 instance::~instance()
 {
+    gui.reset();
+    loop.reset();
     if (processor != nullptr)
     {
         if (active)
@@ -118,6 +120,7 @@ bool instance::init()
         hostthreadcheck = static_cast<const clap_host_thread_check*> (find (clapids::threadcheck));
     }
     assertmainthread();
+    loop = messageloop::create (host);
     return true;
 }
 
@@ -189,6 +192,12 @@ const void* instance::getextension (const char* id) const
         return &ambisonicextension;
     if (std::strcmp (id, clapids::presetload) == 0 || std::strcmp (id, clapids::presetloaddraft) == 0)
         return &presetloadextension;
+    if (std::strcmp (id, clapids::timersupport) == 0)
+        return &timerextension;
+    if (std::strcmp (id, clapids::posixfdsupport) == 0)
+        return &fdextension;
+    if (std::strcmp (id, clapids::gui) == 0)
+        return loop != nullptr ? &guiextension : nullptr;
     return nullptr;
 }
 

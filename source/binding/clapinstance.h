@@ -20,6 +20,8 @@
 // the host as gesture begin / value / gesture end events from the next process
 // or flush; changes that came from the host are never sent back.
 #include "source/binding/clap_abi.h"
+#include "source/binding/clapgui.h"
+#include "source/binding/clapmessageloop.h"
 #include "source/binding/clapportlayout.h"
 #include "source/binding/clapsupport.h"
 
@@ -112,6 +114,18 @@ public:
     // Main thread: the diagnostic log's lines not yet sent go to the host's log.
     void forwardlog();
 
+    // gui (main thread; offered only when JUCE's message loop can run from
+    // the host's timers or descriptors)
+    bool guicreate();
+    void guidestroy();
+    bool guisetscale (double scale);
+    bool guisize (uint32_t& width, uint32_t& height) const;
+    bool guisetparent (clap_xwnd window);
+    bool guisetvisible (bool visible);
+    // timer-support, posix-fd-support (main thread)
+    void ontimer (clap_id id);
+    void onfd (int fd, clap_posix_fd_flags flags);
+
 private:
     struct boundparameter
     {
@@ -162,6 +176,10 @@ private:
 
     bool jucereferenced = false;
     std::unique_ptr<VelloranAudioProcessor> processor;
+    // Destroyed before the processor (the editor refers to it), the loop
+    // after the editor and before JUCE goes.
+    std::unique_ptr<messageloop> loop;
+    std::unique_ptr<clapgui> gui;
     std::vector<boundparameter> params;
     std::vector<int> byjuceindex; // processor parameter index -> index in params
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,33 @@ host::host()
     { self (h).logged.push_back ({ severity, message != nullptr ? message : "" }); };
     threadcheck.is_main_thread = [] (const clap_host* h) { return std::this_thread::get_id() == self (h).mainthread; };
     threadcheck.is_audio_thread = [] (const clap_host* h) { return std::this_thread::get_id() == self (h).mainthread; };
+    timersupport.register_timer = [] (const clap_host* h, uint32_t period, clap_id* id)
+    {
+        auto& me = self (h);
+        *id = me.nexttimer++;
+        me.timers.push_back ({ *id, std::max (period, 1u), std::chrono::steady_clock::now() });
+        return true;
+    };
+    timersupport.unregister_timer = [] (const clap_host* h, clap_id id)
+    {
+        auto& t = self (h).timers;
+        const auto found = std::find_if (t.begin(), t.end(), [id] (const timer& x) { return x.id == id; });
+        if (found == t.end())
+            return false;
+        t.erase (found);
+        return true;
+    };
+    fdsupport.register_fd = [] (const clap_host* h, int fd, clap_posix_fd_flags flags)
+    { return self (h).fds.emplace (fd, flags).second; };
+    fdsupport.modify_fd = [] (const clap_host* h, int fd, clap_posix_fd_flags flags)
+    {
+        auto found = self (h).fds.find (fd);
+        if (found == self (h).fds.end())
+            return false;
+        found->second = flags;
+        return true;
+    };
+    fdsupport.unregister_fd = [] (const clap_host* h, int fd) { return self (h).fds.erase (fd) == 1; };
     clap.get_extension = [] (const clap_host* h, const char* id) -> const void*
     {
         auto& me = self (h);
@@ -82,11 +110,50 @@ host::host()
             return &me.log;
         if (std::strcmp (id, clapids::threadcheck) == 0)
             return &me.threadcheck;
+        if (me.offereventloop && std::strcmp (id, clapids::timersupport) == 0)
+            return &me.timersupport;
+        if (me.offereventloop && std::strcmp (id, clapids::posixfdsupport) == 0)
+            return &me.fdsupport;
         return nullptr;
     };
     clap.request_restart = [] (const clap_host*) {};
     clap.request_process = [] (const clap_host*) {};
     clap.request_callback = [] (const clap_host* h) { ++self (h).callbackrequests; };
+}
+
+void host::runeventloop (const clap_plugin* plugin, std::chrono::milliseconds duration)
+{
+    using clock = std::chrono::steady_clock;
+    const auto* timercallback = static_cast<const clap_plugin_timer_support*> (plugin->get_extension (plugin, clapids::timersupport));
+    const auto* fdcallback = static_cast<const clap_plugin_posix_fd_support*> (plugin->get_extension (plugin, clapids::posixfdsupport));
+    const auto end = clock::now() + duration;
+    while (clock::now() < end)
+    {
+        std::vector<pollfd> waiting;
+        for (const auto& [fd, flags] : fds)
+            waiting.push_back ({ fd, static_cast<short> (((flags & clap_posix_fd_read) != 0 ? POLLIN : 0)
+                                                         | ((flags & clap_posix_fd_write) != 0 ? POLLOUT : 0)),
+                                 0 });
+        ::poll (waiting.data(), waiting.size(), 5);
+        for (const auto& w : waiting)
+        {
+            clap_posix_fd_flags ready = 0;
+            ready |= (w.revents & POLLIN) != 0 ? clap_posix_fd_read : 0;
+            ready |= (w.revents & POLLOUT) != 0 ? clap_posix_fd_write : 0;
+            ready |= (w.revents & (POLLERR | POLLHUP)) != 0 ? clap_posix_fd_error : 0;
+            if (ready != 0 && fds.count (w.fd) != 0 && fdcallback != nullptr)
+                fdcallback->on_fd (plugin, w.fd, ready);
+        }
+        const auto now = clock::now();
+        for (size_t i = 0; i < timers.size(); ++i)
+        {
+            if (timers[i].due > now)
+                continue;
+            timers[i].due = now + std::chrono::milliseconds (timers[i].period);
+            if (timercallback != nullptr)
+                timercallback->on_timer (plugin, timers[i].id);
+        }
+    }
 }
 
 // ---- events -----------------------------------------------------------------

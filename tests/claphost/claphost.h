@@ -5,7 +5,9 @@
 // drives instances through their lifecycle.
 #include "source/binding/clap_abi.h"
 
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +53,22 @@ public:
     // clap.thread-check: the thread that created the host is the main thread.
     std::thread::id mainthread = std::this_thread::get_id();
 
+    // clap.timer-support and clap.posix-fd-support, offered when set before
+    // an instance is created.
+    bool offereventloop = false;
+    struct timer
+    {
+        clap_id id;
+        uint32_t period;
+        std::chrono::steady_clock::time_point due;
+    };
+    std::vector<timer> timers;
+    std::map<int, clap_posix_fd_flags> fds;
+    // Runs the host's event loop on this thread for `duration`: waits on the
+    // registered descriptors (level-triggered, as hosts do) and fires due
+    // timers, calling back `plugin`.
+    void runeventloop (const clap_plugin* plugin, std::chrono::milliseconds duration);
+
 private:
     clap_host clap {};
     clap_host_params params {};
@@ -60,6 +78,9 @@ private:
     clap_host_preset_load presetload {};
     clap_host_log log {};
     clap_host_thread_check threadcheck {};
+    clap_host_timer_support timersupport {};
+    clap_host_posix_fd_support fdsupport {};
+    clap_id nexttimer = 1;
 };
 
 // Input event list built by the test (events must be added in time order).
