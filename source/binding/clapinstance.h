@@ -2,12 +2,13 @@
 // One plug-in instance as a CLAP host sees it: owns one VelloranAudioProcessor
 // and answers the host's calls and the extensions the plug-in offers
 // (audio-ports and their layouts, params, state, latency, tail, render,
-// preset-load). The methods of each extension live in that extension's file
+// preset-load, gui, timer and fd callbacks). The methods of each extension live in that extension's file
 // (see clapextensions.h).
 //
 // Threads. init, destroy, activate, deactivate, on_main_thread, the state
 // calls, the parameter queries and flush-while-inactive run on the host's main
-// thread; start/stop_processing, reset, process and flush-while-active on its
+// thread, as do the gui calls and the timer and fd callbacks (which run
+// JUCE's message loop there); start/stop_processing, reset, process and flush-while-active on its
 // audio thread. The processor's listener callbacks (changes made inside the
 // plug-in) run on whichever thread made the change.
 //
