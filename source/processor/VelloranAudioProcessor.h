@@ -18,7 +18,10 @@ class VelloranAudioProcessor : public loomworks_dsp
 {
 public:
     static constexpr int programcount = 18;
-    static constexpr int maxshimmerchannels = 16;
+    // SoundTouch declares 16 channels, but its multi-channel filter asserts
+    // fewer than 16 (and the Debian build keeps the assertion): a 16-channel
+    // layout (third-order ambisonic) would abort the host.
+    static constexpr int maxshimmerchannels = 15;
     static constexpr double maxsyncedseconds = 30.0;
 
     VelloranAudioProcessor();
