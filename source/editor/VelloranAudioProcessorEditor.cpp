@@ -134,7 +134,15 @@ void VelloranAudioProcessorEditor::timerCallback()
     pickuppresetchanges();
     motion.advancenone();
     applyrescale();
-    requestframe();
+    // A frame is drawn when something it shows has changed (and whenever the
+    // window needs one: JUCE repaints on exposure and resizing by itself).
+    const auto signature = framesignature();
+    if (signature != lastsignature || renderscale < 0.0f)
+    {
+        lastsignature = signature;
+        ++framesrequested;
+        requestframe();
+    }
 }
 
 // After a preset or state load, a paste or a reset the processor's curves and

@@ -59,8 +59,9 @@ public:
     void requestcapture();
     std::atomic<bool> framecaptured { false };
     juce::Image capturedframe;
-    // Timer ticks since construction.
+    // Timer ticks since construction, and frames asked for.
     int ticks = 0;
+    int framesrequested = 0;
 
     // Opens the vendor's page (the logo); tests replace it.
     static std::function<void (const juce::URL&)> openbrowser;
@@ -90,6 +91,9 @@ private:
     void applyparameter (int index, float value);
     void switchlanguage();
     void captureframe();
+    // A hash of everything the next frame would show (framesignature.cpp).
+    uint64_t framesignature() const;
+    uint64_t lastsignature = 0;
 
     // Gestures (gestures.cpp, curvegestures.cpp).
     juce::RangedAudioParameter* parameter (const juce::String& id) const;
