@@ -48,12 +48,16 @@ void opengui (claphost::host& host, const claphost::instance& p, const claphost:
 }
 } // namespace
 
-TEST (ClapGui, OfferedOnlyWithTheHostsEventLoopAndOnlyEmbeddedX11)
+TEST (ClapGui, CreatedOnlyWithTheHostsEventLoopAndOnlyEmbeddedX11)
 {
     REQUIRE_VELLORAN_CLAP();
+    // A host without timers or descriptors (a scanner) still learns that
+    // there is an editor, but cannot open it.
     claphost::host without;
     claphost::instance plain (claphost::velloran(), without);
-    EXPECT_EQ (guiof (plain), nullptr);
+    ASSERT_NE (guiof (plain), nullptr);
+    EXPECT_TRUE (guiof (plain)->is_api_supported (plain.plugin, "x11", false));
+    EXPECT_FALSE (guiof (plain)->create (plain.plugin, "x11", false));
 
     claphost::host host;
     host.offereventloop = true;
@@ -76,6 +80,9 @@ TEST (ClapGui, OfferedOnlyWithTheHostsEventLoopAndOnlyEmbeddedX11)
     EXPECT_FALSE (gui->create (p.plugin, "cocoa", false));
     uint32_t w = 0, h = 0;
     EXPECT_FALSE (gui->get_size (p.plugin, &w, &h)) << "no gui created";
+    clap_gui_resize_hints hints {};
+    ASSERT_TRUE (gui->get_resize_hints (p.plugin, &hints));
+    EXPECT_FALSE (hints.can_resize_horizontally || hints.can_resize_vertically);
 }
 
 TEST (ClapGui, ScaleIsAbsoluteAndHostPercentagesAreRead)

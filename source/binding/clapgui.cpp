@@ -145,7 +145,19 @@ bool guigetsize (const clap_plugin* p, uint32_t* width, uint32_t* height)
     return width != nullptr && height != nullptr && instance::from (p)->guisize (*width, *height);
 }
 bool guicanresize (const clap_plugin*) { return false; }
-bool guiresizehints (const clap_plugin*, clap_gui_resize_hints*) { return false; }
+// The panel keeps its size (the scale is chosen in its own menu); hosts that
+// ask are told so rather than left guessing.
+bool guiresizehints (const clap_plugin*, clap_gui_resize_hints* hints)
+{
+    if (hints == nullptr)
+        return false;
+    hints->can_resize_horizontally = false;
+    hints->can_resize_vertically = false;
+    hints->preserve_aspect_ratio = true;
+    hints->aspect_ratio_width = 368;
+    hints->aspect_ratio_height = 334;
+    return true;
+}
 bool guiadjustsize (const clap_plugin*, uint32_t*, uint32_t*) { return false; }
 // The size is fixed: only the current size is accepted.
 bool guisetsize (const clap_plugin* p, uint32_t width, uint32_t height)

@@ -196,8 +196,11 @@ const void* instance::getextension (const char* id) const
         return &timerextension;
     if (std::strcmp (id, clapids::posixfdsupport) == 0)
         return &fdextension;
+    // Offered to every host, so that a scanning host (which often offers no
+    // event loop) records that the plug-in has an editor; creating it needs
+    // the host's timers or descriptors and is refused without them.
     if (std::strcmp (id, clapids::gui) == 0)
-        return loop != nullptr ? &guiextension : nullptr;
+        return &guiextension;
     return nullptr;
 }
 
