@@ -65,12 +65,7 @@ VelloranAudioProcessorEditor::~VelloranAudioProcessorEditor()
     context.detach();
 }
 
-void VelloranAudioProcessorEditor::rebuildview()
-{
-    if (panel.displayedcurveindex() == 0 && panel.selectedslot != 0)
-        return;
-    view.calcvis (panel.displayedcurve());
-}
+void VelloranAudioProcessorEditor::rebuildview() { view.calcvis (panel); }
 
 void VelloranAudioProcessorEditor::newOpenGLContextCreated()
 {
