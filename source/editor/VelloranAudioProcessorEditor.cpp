@@ -133,11 +133,13 @@ void VelloranAudioProcessorEditor::timerCallback()
 }
 
 // After a preset or state load, a paste or a reset the processor's curves and
-// seed changed behind the editor's back.
+// seed changed behind the editor's back, and a state load may have selected
+// another slot (the editor must show the curve the processor's edits change).
 void VelloranAudioProcessorEditor::pickuppresetchanges()
 {
     if (! audioprocessor.updatevis.load())
         return;
+    panel.selectedslot = std::clamp<int> (audioprocessor.selectedslot, 0, 4);
     {
         const std::lock_guard<curveguard> guard (audioprocessor.curvelock);
         const auto& slot = audioprocessor.presets[static_cast<size_t> (audioprocessor.currentpreset.load())];
@@ -145,6 +147,7 @@ void VelloranAudioProcessorEditor::pickuppresetchanges()
             panel.curves[c] = slot.curves[c].points;
     }
     rebuildview();
+    panel.recalcsliders();
     motion.randcubes (audioprocessor.currentstate.seed);
     audioprocessor.updatevis.exchange (false);
 }
