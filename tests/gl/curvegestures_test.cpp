@@ -68,20 +68,32 @@ TEST_F (curvegestures, MiddlePointStopsAtItsNeighbourWithoutShift)
     EXPECT_TRUE (curveis (processorcurve(), { { 0, 0, 0.5f }, { 0.6f, 0.5f, 0.2f }, { 0.6f, 0.5f, 0.7f }, { 1, 0, 0.5f } }));
 }
 
-// With shift the point passes its neighbour; from the next event on it holds
-// the neighbour's former index and that neighbour's tension.
-TEST_F (curvegestures, MiddlePointPassesItsNeighbourWithShift)
+// With shift (or in tap view, density 0) the point passes its neighbour; from
+// the next event on it holds the neighbour's former index and that
+// neighbour's tension.
+TEST_F (curvegestures, MiddlePointPassesItsNeighbourWithShiftOrInTapView)
 {
-    usecurve (0, { { 0, 0, 0.5f }, { 0.3f, 0.5f, 0.2f }, { 0.6f, 0.5f, 0.7f }, { 1, 0, 0.5f } });
-    const auto from = oncurve (0.3f, 0.5f);
-    press (from);
-    dragto (from.translated (142, 0), shift);
-    EXPECT_EQ (editor->panel.held, 8);
-    dragto (from.translated (143, 0), shift);
-    EXPECT_EQ (editor->panel.held, 10);
-    release (from.translated (143, 0), shift);
-    const float x = 0.3f + 143.0f / 284.0f;
-    EXPECT_TRUE (curveis (processorcurve(), { { 0, 0, 0.5f }, { 0.6f, 0.5f, 0.7f }, { x, 0.5f, 0.7f }, { 1, 0, 0.5f } }));
+    struct
+    {
+        int keys;
+        float density;
+    } cases[] = { { shift, 0.5f }, { 0, 0.0f } };
+    for (const auto& c : cases)
+    {
+        setplain ("density", c.density);
+        usecurve (0, { { 0, 0, 0.5f }, { 0.3f, 0.5f, 0.2f }, { 0.6f, 0.5f, 0.7f }, { 1, 0, 0.5f } });
+        ASSERT_EQ (editor->panel.tapview, c.density == 0.0f);
+        const auto from = oncurve (0.3f, 0.5f);
+        press (from);
+        dragto (from.translated (142, 0), c.keys);
+        EXPECT_EQ (editor->panel.held, 8);
+        dragto (from.translated (143, 0), c.keys);
+        EXPECT_EQ (editor->panel.held, 10);
+        release (from.translated (143, 0), c.keys);
+        const float x = 0.3f + 143.0f / 284.0f;
+        EXPECT_TRUE (curveis (processorcurve(), { { 0, 0, 0.5f }, { 0.6f, 0.5f, 0.7f }, { x, 0.5f, 0.7f }, { 1, 0, 0.5f } }))
+            << "keys " << c.keys << ", density " << c.density;
+    }
 }
 
 // A release right after the event that carried the point past its neighbour
@@ -127,8 +139,9 @@ TEST_F (curvegestures, DraggedFarBelowIsDeletedOnRelease)
 }
 
 // ctrl locks the drag to the axis the pointer moves along first (measured from
-// the first event with ctrl); releasing ctrl frees both axes without a jump.
-TEST_F (curvegestures, CtrlLocksTheAxisItMovesAlongFirst)
+// the first event with ctrl); alt makes it ten times finer. Either modifier
+// can come and go in mid-drag without the point jumping.
+TEST_F (curvegestures, ModifiersInMidDragChangeThePointDragWithoutAJump)
 {
     struct step
     {
@@ -143,7 +156,10 @@ TEST_F (curvegestures, CtrlLocksTheAxisItMovesAlongFirst)
     const std::vector<step> vertical { { 1, 0, ctrl, 0.5f + u, 0.5f },    { 5, -40, ctrl, 0.5f + u, 0.7f },
                                        { 40, -60, ctrl, 0.5f + u, 0.8f }, { 40, -60, 0, 0.5f + u, 0.8f },
                                        { 60, -60, 0, 0.5f + 21 * u, 0.8f } };
-    for (const auto* steps : { &horizontal, &vertical })
+    const std::vector<step> fine { { 40, -20, 0, 0.5f + 40 * u, 0.6f },     { 40, -20, alt, 0.5f + 40 * u, 0.6f },
+                                   { 50, -40, alt, 0.5f + 41 * u, 0.61f },  { 50, -40, 0, 0.5f + 41 * u, 0.61f },
+                                   { 60, -40, 0, 0.5f + 51 * u, 0.61f } };
+    for (const auto* steps : { &horizontal, &vertical, &fine })
     {
         usecurve (0, { { 0, 0, 0.5f }, { 0.5f, 0.5f, 0.5f }, { 1, 0, 0.5f } });
         const auto from = oncurve (0.5f, 0.5f);
@@ -152,8 +168,8 @@ TEST_F (curvegestures, CtrlLocksTheAxisItMovesAlongFirst)
         {
             dragto (from.translated (s.right, s.down), s.keys);
             const auto& p = editor->panel.curves[0][1];
-            EXPECT_NEAR (p.x, s.x, 1e-5) << s.right << " right, " << s.down << " down";
-            EXPECT_NEAR (p.y, s.y, 1e-5) << s.right << " right, " << s.down << " down";
+            EXPECT_NEAR (p.x, s.x, 1e-5) << s.right << " right, " << s.down << " down, keys " << s.keys;
+            EXPECT_NEAR (p.y, s.y, 1e-5) << s.right << " right, " << s.down << " down, keys " << s.keys;
         }
         release (from.translated (steps->back().right, steps->back().down));
     }
