@@ -263,3 +263,21 @@ TEST_F (knobgestures, LogoOpensTheVendorPage)
     move (logo);
     EXPECT_EQ (editor->motion.shineprog, 0.0f) << "arriving on the logo restarts the shine";
 }
+
+// Until the first frame the editor does not know where its regions are.
+TEST_F (knobgestures, InputBeforeTheFirstFrameIsIgnored)
+{
+    setplain ("dry", 0.5f);
+    gestures.clear();
+    const float rendered = editor->renderscale;
+    editor->renderscale = -10.0f;
+    press (knob (dry));
+    dragto (knob (dry).translated (0, -50));
+    release (knob (dry).translated (0, -50));
+    doubleclick (knob (dry));
+    wheel (knob (dry), 1.0f);
+    editor->renderscale = rendered;
+    EXPECT_EQ (plain ("dry"), 0.5f);
+    EXPECT_TRUE (gestures.empty());
+    EXPECT_EQ (editor->panel.hover, -1);
+}
