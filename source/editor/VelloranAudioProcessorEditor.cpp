@@ -65,12 +65,7 @@ VelloranAudioProcessorEditor::~VelloranAudioProcessorEditor()
     context.detach();
 }
 
-void VelloranAudioProcessorEditor::rebuildview()
-{
-    if (panel.displayedcurveindex() == 0 && panel.selectedslot != 0)
-        return;
-    view.calcvis (panel.displayedcurve());
-}
+void VelloranAudioProcessorEditor::rebuildview() { view.calcvis (panel); }
 
 void VelloranAudioProcessorEditor::newOpenGLContextCreated()
 {
@@ -146,11 +141,13 @@ void VelloranAudioProcessorEditor::timerCallback()
 }
 
 // After a preset or state load, a paste or a reset the processor's curves and
-// seed changed behind the editor's back.
+// seed changed behind the editor's back, and a state load may have selected
+// another slot (the editor must show the curve the processor's edits change).
 void VelloranAudioProcessorEditor::pickuppresetchanges()
 {
     if (! audioprocessor.updatevis.load())
         return;
+    panel.selectedslot = std::clamp<int> (audioprocessor.selectedslot, 0, 4);
     {
         const std::lock_guard<curveguard> guard (audioprocessor.curvelock);
         const auto& slot = audioprocessor.presets[static_cast<size_t> (audioprocessor.currentpreset.load())];
@@ -158,6 +155,7 @@ void VelloranAudioProcessorEditor::pickuppresetchanges()
             panel.curves[c] = slot.curves[c].points;
     }
     rebuildview();
+    panel.recalcsliders();
     motion.randcubes (audioprocessor.currentstate.seed);
     audioprocessor.updatevis.exchange (false);
 }

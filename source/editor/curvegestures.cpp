@@ -259,6 +259,10 @@ void VelloranAudioProcessorEditor::releasecurve (const juce::MouseEvent& e)
 void VelloranAudioProcessorEditor::finishpointdrag (int j)
 {
     auto& points = panel.displayedcurve();
+    // Released right after the event that carried the point past a neighbour
+    // (shift or tap view), the point is still at its old index: it takes its
+    // place first, as the next drag event would have done.
+    j = reorderpoint (j, points[static_cast<size_t> (j)].x);
     const bool keep = points[static_cast<size_t> (j)].enabled;
     if (! keep)
         points.erase (points.begin() + j);
@@ -339,6 +343,9 @@ void VelloranAudioProcessorEditor::releasechooser()
     const auto name = defaultcurvelist()[static_cast<size_t> (std::clamp (chosen, 0, 7))].name;
     selectslot (k);
     setparameter ("curve" + juce::String (k), static_cast<float> (chosen) / 7.0f);
+    // The parameter tree records the change now, in the step named here (see
+    // nameundostep in gestures.cpp).
+    audioprocessor.apvts->copyState();
     audioprocessor.undomanager.setCurrentTransactionName ("Changed curve " + juce::String (k) + " to " + name);
     audioprocessor.undomanager.beginNewTransaction();
     panel.chooserslot = 0;

@@ -9,6 +9,7 @@ struct dragstate
     float dragoffset = 0.0f;         // overshoot absorber (x, or tension for handles)
     bool finemode = false;
     juce::Point<int> pressposition;  // screen position of the press
+    int slider = -1;                 // slider of a pressed row (the list may change during the drag)
     // Curve points and handles.
     float startx = 0.0f, starty = 0.0f;  // point x and y (handle: tension) at the press, rebased on fine mode
     float pressx = 0.0f, pressy = 0.0f;  // point x and y (handle: tension) at the press

@@ -13,6 +13,18 @@ bool isknob (const controls& c, int code) { return code >= 0 && code < c.knobcou
 bool isrow (int code) { return code < -20; }
 bool ispointorhandle (const controls& c, int code) { return code >= c.knobcount; }
 bool finewanted (const juce::MouseEvent& e) { return e.mods.isShiftDown() || e.mods.isAltDown(); }
+
+// Names the undo step of a finished gesture and begins the next one. JUCE's
+// parameter tree hands a parameter change to the undo manager only when its
+// timer (up to half a second later) copies the value into the state tree;
+// copying the state does that now, so that the gesture's last changes land in
+// the step named here instead of in a following step without a name.
+void nameundostep (VelloranAudioProcessor& p, const juce::String& name)
+{
+    p.apvts->copyState();
+    p.undomanager.setCurrentTransactionName (name);
+    p.undomanager.beginNewTransaction();
+}
 } // namespace
 
 // Puts the pointer (hidden during the drag) back where the user sees the item.
@@ -112,7 +124,8 @@ void VelloranAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
             presscurve (held - panel.knobcount);
         else if (isrow (held))
         {
-            const auto& s = panel.sliders[static_cast<size_t> (panel.visiblesliders[static_cast<size_t> (held + 30)])];
+            drag.slider = panel.visiblesliders[static_cast<size_t> (held + 30)];
+            const auto& s = panel.sliders[static_cast<size_t> (drag.slider)];
             drag.dragstart = s.value;
             gesture (s.id, true);
         }
@@ -168,7 +181,7 @@ void VelloranAudioProcessorEditor::dragcontrol (const juce::MouseEvent& e)
     const float sent = v - drag.dragoffset;
     const int held = panel.held;
     if (isrow (held))
-        setparameter (panel.sliders[static_cast<size_t> (panel.visiblesliders[static_cast<size_t> (held + 30)])].id, sent);
+        setparameter (panel.sliders[static_cast<size_t> (drag.slider)].id, sent);
     else if (panel.knobs[static_cast<size_t> (held)].id != "length")
         setparameter (panel.knobs[static_cast<size_t> (held)].id, sent);
     else if (e.mods.isCtrlDown())
@@ -231,20 +244,21 @@ void VelloranAudioProcessorEditor::releasecontrol (const juce::MouseEvent& e)
 {
     placepointer (e, drag.pressposition.toFloat());
     const int held = panel.held;
+    juce::String name;
     if (isrow (held))
     {
-        const auto& s = panel.sliders[static_cast<size_t> (panel.visiblesliders[static_cast<size_t> (held + 30)])];
-        audioprocessor.undomanager.setCurrentTransactionName ((s.value - drag.dragstart >= 0.0f ? "Increased " : "Decreased ") + s.name);
+        const auto& s = panel.sliders[static_cast<size_t> (drag.slider)];
+        name = (s.value - drag.dragstart >= 0.0f ? "Increased " : "Decreased ") + s.name;
         gesture (s.id, false);
     }
     else if (isknob (panel, held))
     {
         const auto& k = panel.knobs[static_cast<size_t> (held)];
-        audioprocessor.undomanager.setCurrentTransactionName ((k.value - drag.dragstart >= 0.0f ? "Increased " : "Decreased ") + k.name);
+        name = (k.value - drag.dragstart >= 0.0f ? "Increased " : "Decreased ") + k.name;
         gesture (panel.syncdrag ? juce::String ("sync") : k.id, false);
         panel.syncdrag = false;
     }
-    audioprocessor.undomanager.beginNewTransaction();
+    nameundostep (audioprocessor, name);
 }
 
 void VelloranAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent& e)
@@ -260,9 +274,8 @@ void VelloranAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent& e)
                                       : panel.knobs[static_cast<size_t> (code)].id;
         const float reset = isrow (code) ? panel.sliders[static_cast<size_t> (panel.visiblesliders[static_cast<size_t> (code + 30)])].resetvalue
                                          : panel.knobs[static_cast<size_t> (code)].resetvalue;
-        audioprocessor.undomanager.setCurrentTransactionName ("Reset " + name);
         setparameter (id, reset);
-        audioprocessor.undomanager.beginNewTransaction();
+        nameundostep (audioprocessor, "Reset " + name);
         return;
     }
     doubleclickcurve (e, code);
@@ -276,8 +289,11 @@ void VelloranAudioProcessorEditor::mouseWheelMove (const juce::MouseEvent& e, co
     const float step = finewanted (e) ? 0.03f : 0.2f;
     if (isknob (panel, code))
     {
+        // The length knob shows the synced length in sync mode; the wheel
+        // turns the free length from where that stands.
         const auto& k = panel.knobs[static_cast<size_t> (code)];
-        setparameter (k.id, k.value + wheel.deltaY * step);
+        const float value = k.id == "length" ? panel.lengthvalue : k.value;
+        setparameter (k.id, value + wheel.deltaY * step);
     }
     else if (isrow (code) && code + 30 < static_cast<int> (panel.visiblesliders.size()))
     {
