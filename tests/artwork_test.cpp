@@ -3,6 +3,8 @@
 
 #include "BinaryData.h"
 #include "framework/cool_font_glyphs.h"
+#include "framework/cool_font_layout.h"
+#include "source/editor/controls.h"
 #include "source/editor/handmedownglyphs.h"
 #include "source/editor/sprites.h"
 
@@ -10,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -332,5 +336,55 @@ TEST (Artwork, FrameworkFontIsAOneBitGridOfPrintableCells)
         bool printable = c > 32 && c < 127;
         EXPECT_EQ (hasink (img, (c % 16) * ownfontcellwidth, (c / 16) * ownfontcellheight, ownfontcellwidth, ownfontcellheight, 0), printable)
             << "byte " << c;
+    }
+}
+
+TEST (Artwork, EverySliderRowLeavesAGapBetweenNameAndValue)
+{
+    // The slider list draws each name left-aligned at x = 204 (regular face) and
+    // its value right-aligned at x = 297 (bold face) of the 368-unit panel.
+    static const glyph* tables[] = { smallfontglyphs[0], smallfontglyphs[1] };
+    static const int sizes[] = { smallfontglyphcount, smallfontglyphcount };
+    fontmetrics font;
+    font.width = 368;
+    font.height = 334;
+    font.atlaswidth = smallfontatlaswidth;
+    font.atlasheight = smallfontatlasheight;
+    font.lineheight = smallfontlineheight;
+    font.tables = tables;
+    font.tablesizes = sizes;
+    font.tablecount = 2;
+
+    // ink extent of a laid-out text, in panel units
+    auto ink = [&] (const juce::String& text, int channel, float x, float halign) {
+        std::vector<float> widths;
+        float left = 1e9f, right = -1e9f;
+        layoutstring (font, text.toStdString(), channel, x / 368.0f, 0.5f, halign, 1.0f, widths, [&] (const glyphquad& q) {
+            if (q.pos[2] <= 0.0f)
+                return;
+            left = std::min (left, q.pos[0] * 368.0f);
+            right = std::max (right, (q.pos[0] + q.pos[2]) * 368.0f);
+        });
+        return std::make_pair (left, right);
+    };
+
+    // every value each slider can show over its raw range (cut-offs and
+    // resonances 0..1, pitch -24..24 semitones)
+    const char* labels[5] = { "highpass:", "hp resonance:", "lowpass:", "lp resonance:", "pitch:" };
+    for (int slider = 0; slider < 5; ++slider)
+    {
+        std::set<juce::String> values;
+        if (slider == 4)
+            for (int st = -24; st <= 24; ++st)
+                values.insert (slidertext (slider, (float) st));
+        else
+            for (int k = 0; k <= 4000; ++k)
+                values.insert (slidertext (slider, (float) k / 4000.0f));
+        const float nameright = ink (labels[slider], 0, 204.0f, 0.0f).second;
+        for (auto& v : values)
+        {
+            const float gap = ink (v, 1, 297.0f, 1.0f).first - nameright;
+            EXPECT_GE (gap, 3.0f) << labels[slider] << v;
+        }
     }
 }
