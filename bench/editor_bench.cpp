@@ -23,19 +23,6 @@ bool hasdisplay()
     return true;
 }
 
-template <typename Done>
-bool pumpuntil (Done&& done, int timeoutms = 20000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutms);
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-    }
-    return true;
-}
-
 struct shownedtor
 {
     explicit shownedtor (VelloranAudioProcessor& p, float scale)

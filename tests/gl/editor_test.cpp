@@ -9,19 +9,6 @@
 
 namespace
 {
-template <typename Done>
-bool pumpuntil (Done&& done, int timeoutms = 20000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutms);
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-
 // A processor with its editor on the desktop, rendering.
 struct openeditor
 {

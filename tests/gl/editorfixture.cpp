@@ -1,21 +1,9 @@
 #include "tests/gl/editorfixture.h"
 
+#include "editorshot.h"
+
 namespace
 {
-// Runs the message loop until `done` or `timeoutms` pass.
-template <typename Done>
-bool pumpuntil (Done&& done, int timeoutms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutms);
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-
 ::testing::AssertionResult samecurves (const pluginpreset& slot, const std::array<std::vector<point>, 8>& copy)
 {
     for (size_t c = 0; c < copy.size(); ++c)

@@ -9,20 +9,19 @@ namespace
 {
 int ignorexerror (Display*, XErrorEvent*) { return 0; }
 
-// Runs the message loop until `done` or `timeoutms` pass.
-template <typename Done>
-bool pumpuntil (Done&& done, int timeoutms)
+} // namespace
+
+bool pumpuntil (const std::function<bool()>& done, int timeoutms)
 {
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutms);
     while (! done())
     {
         if (juce::Time::getMillisecondCounter() > end)
             return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
     }
     return true;
 }
-} // namespace
 
 void installlenientxerrorhandler() { XSetErrorHandler (ignorexerror); }
 
