@@ -207,6 +207,9 @@ void convolver::prepare (int samplerate, int piece, int channelcount, int groupc
 void convolver::startthreads()
 {
     exiting.store (false);
+    size_t threadedcount = 0;
+    for (auto& l : levels)
+        threadedcount += l->spec.threaded ? 1 : 0;
     for (auto& l : levels)
     {
         if (! l->spec.threaded)
@@ -215,9 +218,17 @@ void convolver::startthreads()
         w->owner = l.get();
         l->wake = &w->wake;
         worker* self = w.get();
-        w->thread = std::thread ([this, self]
+        const int priority = static_cast<int> (threadedcount - workers.size());
+        w->thread = std::thread ([this, self, priority]
         {
             pthread_setname_np (pthread_self(), "velloranconv");
+            // The lowest real-time priorities, shorter partitions above longer
+            // ones: below any host's audio thread, above the machine's ordinary
+            // work, as a host's audio thread expects of its helpers. Where the
+            // system does not permit it, the thread stays at normal priority.
+            sched_param parameter {};
+            parameter.sched_priority = priority;
+            pthread_setschedparam (pthread_self(), SCHED_FIFO, &parameter);
             for (;;)
             {
                 self->wake.wait();

@@ -8,10 +8,6 @@
 
 namespace
 {
-// Measured plans pay off for the sizes that run most often; the largest ones run
-// a few times per second at most and would take seconds to measure.
-constexpr int largestmeasured = 65536;
-
 std::mutex& plannerlock()
 {
     static std::mutex lock;
@@ -20,7 +16,11 @@ std::mutex& plannerlock()
 
 fftplan makeplan (int points)
 {
-    const unsigned flags = (points <= largestmeasured ? FFTW_MEASURE : FFTW_ESTIMATE);
+    // Estimated plans: made at once, and the same algorithm in every process, so
+    // that an offline render gives the same bytes on every run (measured plans
+    // pick by timing, and different algorithms round differently). Measuring
+    // would also take seconds per size at the first prepare.
+    const unsigned flags = FFTW_ESTIMATE;
     const auto bins = alignedstride (static_cast<size_t> (points / 2 + 1));
     // New-array execution needs the same distance between the real and the
     // imaginary parts as at planning: every spectrum is laid out this way.

@@ -4,7 +4,7 @@
 // imaginary part of every spectrum follows its real part at `alignedstride`
 // (n/2 + 1) floats, the layout the plans are made for).
 //
-// Plans are made once per size per process and kept: planning is serialised by
+// Plans are made once per size per process and kept; planning is serialised by
 // one lock, because FFTW's planner is not thread-safe. Executing a plan on other
 // aligned arrays (FFTW's new-array execute functions) is thread-safe and
 // allocation-free, so the audio thread and the partition threads share them.
@@ -23,5 +23,6 @@ struct fftplan
 
 // The plan pair for `points` (a power of two). Any thread except the audio
 // thread in steady state: the first call for a size plans (may take a while)
-// under the planner lock. The plan lives until the process ends.
+// under the planner lock (estimated plans: milliseconds). The plan lives until
+// the process ends.
 const fftplan& fftplanfor (int points);

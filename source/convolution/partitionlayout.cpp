@@ -29,12 +29,15 @@ partitionlayout partitionlayout::make (int samplerate, int piece, int64_t longes
     level.offset = headsize;
     level.maxcount = 2 * growth - 1;
     level.lead = 1;
+    // A partition thread's job is due one level period after it is posted; periods
+    // under 5 ms would leave too little room for a wake-up on a busy machine.
+    const int shortestthreaded = std::max (piece, samplerate / 200);
     while (level.offset < longest)
     {
         const bool last = level.size >= largest;
         if (last)
             level.maxcount = 0;
-        level.threaded = level.lead > 1 && level.size >= piece;
+        level.threaded = level.lead > 1 && level.size >= shortestthreaded;
         layout.levels.push_back (level);
         if (last)
             break;

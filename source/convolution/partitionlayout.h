@@ -11,8 +11,9 @@
 // input block is due one block period after the block completes: that is the
 // time a partition thread has to compute it. Levels whose partitions are shorter
 // than the largest piece of audio processed at once gain nothing from a thread
-// (their result would be due within the same callback) and run on the audio
-// thread like level 0.
+// (their result would be due within the same callback), nor do levels whose
+// period is under 5 ms (a thread's wake-up on a busy machine can take that
+// long): they run on the audio thread like level 0.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
