@@ -190,7 +190,7 @@ TEST (Convolver, GroupsAreSummedAndSilentImpulsesCostNothing)
 TEST (Convolver, ReplacingByTheSameImpulseKeepsTheOutput)
 {
     const auto h = decayingnoise (2 * rate, 12);
-    auto x = noise (3 * rate, 13);
+    auto x = noise (4 * rate, 13);
     std::fill (x.begin() + rate / 4, x.end(), 0.0f); // a burst, then silence
     for (const bool offline : { true, false })
     {

@@ -229,6 +229,9 @@ void convolver::startthreads()
             sched_param parameter {};
             parameter.sched_priority = priority;
             pthread_setschedparam (pthread_self(), SCHED_FIFO, &parameter);
+            // As on the audio thread: a tail dying away must not slow the
+            // transforms down with denormal numbers.
+            juce::FloatVectorOperations::disableDenormalisedNumberSupport();
             for (;;)
             {
                 self->wake.wait();
@@ -247,6 +250,7 @@ void convolver::startthreads()
     loader = std::thread ([this]
     {
         pthread_setname_np (pthread_self(), "velloranload");
+        juce::FloatVectorOperations::disableDenormalisedNumberSupport();
         loaderloop();
     });
 }
@@ -544,6 +548,8 @@ void convolver::process (const float* const* in, float* const* out, int samples,
 {
     if (levels.empty())
         return;
+    // The partition threads flush denormals too: inline jobs give the same bits.
+    const juce::ScopedNoDenormals nodenormals;
     const int64_t mask = ringsize - 1;
     for (int done = 0; done < samples;)
     {

@@ -5,8 +5,8 @@
 namespace
 {
 constexpr int headsize = 64;
-constexpr int growth = 4;
-constexpr int perlevel = 6;
+constexpr int growth = 8;
+constexpr int perlevel = 14;
 
 // Largest partition: about 1.4 s of audio at any rate, so that the last level's
 // transforms stay few and the padding of its last partition small.

@@ -2,10 +2,13 @@
 // How an impulse is cut for zero-latency convolution at any block size:
 //
 //   taps [0, head)                   direct time-domain convolution, every sample
-//   level 0: partitions of head      from offset head, 7 partitions, on the audio
+//   level 0: partitions of head      from offset head, 15 partitions, on the audio
 //                                    thread as soon as each input block is complete
-//   level k: partitions of 4^k head  from offset 2 x size, 6 partitions; the last
+//   level k: partitions of 8^k head  from offset 2 x size, 14 partitions; the last
 //                                    level takes as many as the impulse needs
+//
+// (Measured: growing by 8 costs about a fifth less than by 4 or 16 for 6 s at
+// 48 kHz and 30 s at 192 kHz; heads of 32 or 128 taps cost more than 64.)
 //
 // A level with partitions of n samples starts at offset 2n, so the output of an
 // input block is due one block period after the block completes: that is the
