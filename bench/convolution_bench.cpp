@@ -23,6 +23,7 @@
 //   late         partition jobs not finished when due (velloran), cycles that
 //                ended late (zita)
 //   bytes_per_s_ch  engine memory per impulse second and channel (velloran)
+//   threads_ms_per_s  CPU of the partition threads per audio second (velloran)
 //
 // BM_memory_* build a 30 s stereo impulse at 192 kHz in the processor (synced
 // length, 16 quarter notes at 32 BPM), then rebuild it three times while audio
@@ -198,12 +199,21 @@ void BM_velloran (benchmark::State& state)
     engine.refresh (false);
     juce::AudioBuffer<float> buffer (2, a.block);
     const auto late0 = engine.latejobs();
+    auto partitionthreads = []
+    {
+        int64_t sum = 0;
+        for (const auto& t : benchsupport::threads())
+            sum += t.name == "velloranconv" ? t.cpunanos : 0;
+        return sum;
+    };
+    const auto threads0 = partitionthreads();
     pacedrun (state, a, buffer, [&]
     {
         engine.refresh (false);
         engine.process (buffer.getArrayOfReadPointers(), buffer.getArrayOfWritePointers(), a.block, false);
     });
     state.counters["late"] = static_cast<double> (engine.latejobs() - late0);
+    state.counters["threads_ms_per_s"] = static_cast<double> (partitionthreads() - threads0) / 1e6 / (static_cast<double> (state.iterations()) * a.block / a.rate);
     state.counters["bytes_per_s_ch"] = static_cast<double> (engine.impulsebytes()) / (a.impulseseconds * 2);
     state.counters["fixed_mb"] = static_cast<double> (engine.fixedbytes()) / 1e6;
     state.counters["threads"] = engine.threadcount();
