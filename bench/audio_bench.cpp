@@ -3,7 +3,9 @@
 // iteration is one host callback on fresh noise, paced in real time (one per
 // block period, as a host calls), so that the engine's partition threads get
 // the time between callbacks they get in a host, on a thread that runs as a
-// host's audio thread (SCHED_FIFO 50 where the system permits).
+// host's audio thread (SCHED_FIFO 50 where the system permits). paced:0 runs
+// the callbacks back to back instead (as this benchmark did before the engine
+// had threads: the figures to compare with earlier runs).
 //
 // Counters
 //   rtf          audio seconds / process CPU seconds over the run (every thread
@@ -35,6 +37,7 @@ void BM_processblock (benchmark::State& state, int)
     const int rate = static_cast<int> (state.range (1));
     const int block = static_cast<int> (state.range (2));
     const bool shimmer = state.range (3) != 0;
+    const bool paced = state.range (4) != 0;
 
     auto p = std::make_unique<VelloranAudioProcessor>();
     benchsupport::setnormalised (*p, "length", 1.0f);
@@ -70,7 +73,8 @@ void BM_processblock (benchmark::State& state, int)
         for (int c = 0; c < channels; ++c)
             buffer.copyFrom (c, 0, noise, c, position, block);
         position += block;
-        pace.wait();
+        if (paced)
+            pace.wait();
         stats.measure ([&] { p->processBlock (buffer, midi); });
     }
     const auto others = benchsupport::otherthreadscpunanos() - others0;
@@ -88,8 +92,9 @@ int64_t iterationsfor (int rate, int block) { return static_cast<int64_t> (runse
 
 #define VELLORAN_PROCESSBLOCK(name, channels, rate, block, shimmer)                                                 \
     BENCHMARK_CAPTURE (BM_processblock, name, 0)                                                                   \
-        ->Args ({ channels, rate, block, shimmer })                                                                \
-        ->ArgNames ({ "ch", "rate", "block", "shimmer" })                                                          \
+        ->Args ({ channels, rate, block, shimmer, 1 })                                                             \
+        ->Args ({ channels, rate, block, shimmer, 0 })                                                             \
+        ->ArgNames ({ "ch", "rate", "block", "shimmer", "paced" })                                                 \
         ->Iterations (iterationsfor (rate, block))                                                                 \
         ->Unit (benchmark::kMicrosecond)
 

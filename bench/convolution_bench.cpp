@@ -24,6 +24,8 @@
 //                ended late (zita)
 //   bytes_per_s_ch  engine memory per impulse second and channel (velloran)
 //   threads_ms_per_s  CPU of the partition threads per audio second (velloran)
+//   rss_mb       growth of the process's resident memory from before the engine
+//                was made to when its impulse is in use
 //
 // BM_memory_* build a 30 s stereo impulse at 192 kHz in the processor (synced
 // length, 16 quarter notes at 32 BPM), then rebuild it three times while audio
@@ -110,6 +112,7 @@ void BM_zita (benchmark::State& state)
     const auto a = argsof (state);
     const int length = static_cast<int> (a.impulseseconds * a.rate);
     auto impulse = stereoimpulse (length);
+    const auto rss0 = benchsupport::residentbytes();
     Convproc zita;
     const auto minpart = static_cast<uint32_t> (std::max (64, a.block));
     if (zita.configure (2, 2, static_cast<uint32_t> (length), static_cast<uint32_t> (a.block), minpart, Convproc::MAXPART, 0.5f) != 0)
@@ -123,6 +126,7 @@ void BM_zita (benchmark::State& state)
     // a real-time client starts them.
     const bool fifo = [] { benchsupport::audiothreadpriority probe; return probe.active; }();
     zita.start_process (fifo ? 49 : 0, fifo ? SCHED_FIFO : SCHED_OTHER);
+    const auto rss = benchsupport::residentbytes() - rss0;
     juce::AudioBuffer<float> buffer (2, a.block);
     int late = 0;
     pacedrun (state, a, buffer, [&]
@@ -138,6 +142,7 @@ void BM_zita (benchmark::State& state)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     zita.cleanup();
     state.counters["late"] = late;
+    state.counters["rss_mb"] = static_cast<double> (rss) / 1e6;
     zitartf()[keyof (a)] = state.counters["rtf"];
 }
 
@@ -153,6 +158,7 @@ void BM_juce (benchmark::State& state)
     const auto a = argsof (state);
     const int length = static_cast<int> (a.impulseseconds * a.rate);
     const juce::ScopedNoDenormals noDenormals;
+    const auto rss0 = benchsupport::residentbytes();
     juce::dsp::ConvolutionMessageQueue queue;
     juce::dsp::Convolution engine (juce::dsp::Convolution::NonUniform { std::clamp (32 * a.block, 4096, 8192) }, queue);
     engine.reset();
@@ -180,7 +186,11 @@ void BM_juce (benchmark::State& state)
     for (int i = 0; i < a.rate / 4 / a.block + 1; ++i) // past the 50 ms crossfade
         process();
     std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    // Resident growth with the impulse in use (the time-domain copy passed in
+    // was released by the engine's loader).
+    const auto rss = benchsupport::residentbytes() - rss0;
     pacedrun (state, a, buffer, process);
+    state.counters["rss_mb"] = static_cast<double> (rss) / 1e6;
     ratio (state, a);
 }
 
@@ -189,6 +199,7 @@ void BM_velloran (benchmark::State& state)
     const auto a = argsof (state);
     const int length = static_cast<int> (a.impulseseconds * a.rate);
     const juce::ScopedNoDenormals noDenormals;
+    const auto rss0 = benchsupport::residentbytes();
     convolver engine;
     engine.prepare (a.rate, a.block, 2, 1, length);
     std::vector<juce::AudioBuffer<float>> impulse (1);
@@ -197,6 +208,8 @@ void BM_velloran (benchmark::State& state)
     while (engine.preparing())
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     engine.refresh (false);
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    const auto rss = benchsupport::residentbytes() - rss0;
     juce::AudioBuffer<float> buffer (2, a.block);
     const auto late0 = engine.latejobs();
     auto partitionthreads = []
@@ -216,6 +229,7 @@ void BM_velloran (benchmark::State& state)
     state.counters["threads_ms_per_s"] = static_cast<double> (partitionthreads() - threads0) / 1e6 / (static_cast<double> (state.iterations()) * a.block / a.rate);
     state.counters["bytes_per_s_ch"] = static_cast<double> (engine.impulsebytes()) / (a.impulseseconds * 2);
     state.counters["fixed_mb"] = static_cast<double> (engine.fixedbytes()) / 1e6;
+    state.counters["rss_mb"] = static_cast<double> (rss) / 1e6;
     state.counters["threads"] = engine.threadcount();
     ratio (state, a);
 }

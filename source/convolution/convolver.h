@@ -20,8 +20,9 @@
 //   loader thread     transforms a taken impulse (allocating) and frees what is
 //                     no longer used; sleeps on its semaphore otherwise
 // A partition job that has not started when its result is due is run by the
-// audio thread itself; one that has started is waited for (a late job: counted
-// in `latejobs`, never seen when the threads get their share of the CPU).
+// audio thread itself; one that has started is waited for, spinning, then
+// yielding (a late job: counted in `latejobs`; not seen in the benchmarks, where
+// the partition threads run at real-time priority below the audio thread).
 #include "source/convolution/impulseengine.h"
 #include "source/convolution/partitionlayout.h"
 #include "source/impulse/wakeup.h"
