@@ -5,8 +5,11 @@
 //
 //   BM_zita       zita-convolver 4 (the reference): quantum = the block, smallest
 //                 partition max(64, block), largest 8192, its threads real-time
-//                 below the audio thread, process(false) as a real-time client
-//                 calls it. It runs with one block of latency.
+//                 below the audio thread. process(true): the callback waits for
+//                 a level that is late, so that all of its work is done and
+//                 counted (with process(false) a level that cannot keep up is
+//                 skipped over: wrong output, and a CPU figure for less work).
+//                 It runs with one block of latency.
 //   BM_juce       juce::dsp::Convolution as the processor used it before this
 //                 engine: non-uniform, head clamp(32 x block, 4096, 8192),
 //                 zero latency, its loader thread.
@@ -133,7 +136,7 @@ void BM_zita (benchmark::State& state)
     {
         for (int c = 0; c < 2; ++c)
             std::copy_n (buffer.getReadPointer (c), a.block, zita.inpdata (static_cast<uint32_t> (c)));
-        late += (zita.process (false) & Convproc::FL_LATE) != 0 ? 1 : 0;
+        late += (zita.process (true) & Convproc::FL_LATE) != 0 ? 1 : 0;
         for (int c = 0; c < 2; ++c)
             std::copy_n (zita.outdata (static_cast<uint32_t> (c)), a.block, buffer.getWritePointer (c));
     });
