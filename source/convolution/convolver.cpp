@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <chrono>
 #include <pthread.h>
 
 namespace
@@ -62,6 +63,22 @@ bool silent (const juce::AudioBuffer<float>& buffer, int channel)
         if (samples[i] != 0.0f)
             return false;
     return true;
+}
+
+// priority > 0: SCHED_FIFO at that priority, where the system permits (else the
+// thread stays as it is); 0: back to normal scheduling. ThreadSanitizer's
+// runtime spins on its own locks with sched_yield, which never lets a normal
+// thread holding the lock run while real-time spinners occupy every core: its
+// builds keep normal scheduling.
+void realtime (int priority)
+{
+#if defined(__SANITIZE_THREAD__)
+    juce::ignoreUnused (priority);
+#else
+    sched_param parameter {};
+    parameter.sched_priority = priority;
+    pthread_setschedparam (pthread_self(), priority > 0 ? SCHED_FIFO : SCHED_OTHER, &parameter);
+#endif
 }
 
 int64_t powerof2atleast (int64_t n)
@@ -226,9 +243,7 @@ void convolver::startthreads()
             // ones: below any host's audio thread, above the machine's ordinary
             // work, as a host's audio thread expects of its helpers. Where the
             // system does not permit it, the thread stays at normal priority.
-            sched_param parameter {};
-            parameter.sched_priority = priority;
-            pthread_setschedparam (pthread_self(), SCHED_FIFO, &parameter);
+            realtime (priority);
             // As on the audio thread: a tail dying away must not slow the
             // transforms down with denormal numbers.
             juce::FloatVectorOperations::disableDenormalisedNumberSupport();
@@ -236,7 +251,10 @@ void convolver::startthreads()
             {
                 self->wake.wait();
                 if (exiting.load())
+                {
+                    realtime (0); // the thread's teardown may spin on the C library's locks
                     return;
+                }
                 int expected = postedjob;
                 if (self->owner->state.compare_exchange_strong (expected, runningjob, std::memory_order_acq_rel))
                 {
@@ -637,12 +655,14 @@ void convolver::finishjob (level& l)
         l.state.store (nojob, std::memory_order_release);
         return;
     }
+    // Spin briefly, then sleep in short steps: a partition thread of lower
+    // priority preempted on this core gets to finish (yielding would not let it).
     for (int spins = 0; l.state.load (std::memory_order_acquire) != nojob; ++spins)
     {
         if (spins < 4096)
             cpupause();
         else
-            std::this_thread::yield();
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
     }
 }
 

@@ -21,8 +21,9 @@
 //                     no longer used; sleeps on its semaphore otherwise
 // A partition job that has not started when its result is due is run by the
 // audio thread itself; one that has started is waited for, spinning, then
-// yielding (a late job: counted in `latejobs`; not seen in the benchmarks, where
-// the partition threads run at real-time priority below the audio thread).
+// sleeping in 50 us steps (a late job: counted in `latejobs`; not seen in the
+// benchmarks, where the partition threads run at real-time priority below the
+// audio thread).
 #include "source/convolution/impulseengine.h"
 #include "source/convolution/partitionlayout.h"
 #include "source/impulse/wakeup.h"
