@@ -268,6 +268,9 @@ void convolver::startthreads()
     loader = std::thread ([this]
     {
         pthread_setname_np (pthread_self(), "velloranload");
+        // Transforms and frees at normal priority, whatever the thread that
+        // prepared the engine ran at.
+        realtime (0);
         juce::FloatVectorOperations::disableDenormalisedNumberSupport();
         loaderloop();
     });

@@ -20,7 +20,7 @@ void VelloranAudioProcessor::impulsebookkeeping (int samples)
     if (builder.takefinished())
         handoff();
     if (convolution.accepting() && builder.startifdue ([this] { return loadworkerinputs(); }, isNonRealtime())
-        && convolution.accepting() && builder.takefinished())
+        && builder.takefinished())
         handoff();
 }
 

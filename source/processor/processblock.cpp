@@ -144,10 +144,9 @@ void VelloranAudioProcessor::convolve (int length, bool assigned)
 {
     for (int c = 0; c < channelcount; ++c)
     {
-        const auto i = static_cast<size_t> (c);
-        convolutioninputs[i] = wetbuffer.getReadPointer (c);
-        convolutioninputs[i + static_cast<size_t> (channelcount)] = assigned ? shimmerbuffer.getReadPointer (c) : nullptr;
-        convolutionoutputs[i] = wetbuffer.getWritePointer (c);
+        convolutioninputs[static_cast<size_t> (wetgroup * channelcount + c)] = wetbuffer.getReadPointer (c);
+        convolutioninputs[static_cast<size_t> (shimmergroup * channelcount + c)] = assigned ? shimmerbuffer.getReadPointer (c) : nullptr;
+        convolutionoutputs[static_cast<size_t> (c)] = wetbuffer.getWritePointer (c);
     }
     convolution.process (convolutioninputs.data(), convolutionoutputs.data(), length, isNonRealtime());
 }
