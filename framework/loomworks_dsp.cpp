@@ -33,7 +33,14 @@ void loomworks_dsp::opensettings (const juce::String& applicationname)
     juce::PropertiesFile::Options options;
     options.applicationName = applicationname;
     options.filenameSuffix = ".settings";
+   #if JUCE_LINUX || JUCE_BSD
+    // In the per-user configuration folder (XDG), not directly in the home folder.
+    options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                             .getChildFile (applicationname)
+                             .getFullPathName();
+   #else
     options.folderName = applicationname;
+   #endif
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;

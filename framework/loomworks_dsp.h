@@ -47,6 +47,11 @@ public:
     static std::optional<int> readinteger (const juce::String& text);
 
     juce::UndoManager undomanager;
+    // Message thread: records the parameter changes made so far in the current
+    // undo transaction now. The parameter tree copies parameter values into
+    // its state (where the undo manager sees them) only on a timer, which
+    // would put them into whatever transaction is current by then.
+    void flushundo() { apvts->copyState(); }
     std::unique_ptr<juce::AudioProcessorValueTreeState> apvts;
 
     std::array<pluginpreset, slotcount> presets;

@@ -3,6 +3,8 @@
 
 #include "BinaryData.h"
 #include "framework/cool_font_glyphs.h"
+#include "framework/cool_font_layout.h"
+#include "source/editor/controls.h"
 #include "source/editor/handmedownglyphs.h"
 #include "source/editor/sprites.h"
 
@@ -10,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -141,6 +145,26 @@ TEST (Artwork, SpriteRectanglesLieInsideTheirAtlasesAndFitTheirBoxes)
     }
     EXPECT_EQ (paperwidth[0], 1897);
     EXPECT_EQ (paperheight[1], 1504);
+
+    // the chooser note's table is fixed row by row: the frames are drawn to fit it
+    const int chooser[choosersheets][chooserentries][6] = {
+        { { 745, 894, 439, 436, 104, 105 }, { 1186, 915, 479, 439, 71, 96 }, { 241, 868, 502, 419, 53, 104 },
+          { 1085, 560, 521, 332, 34, 153 }, { 525, 239, 552, 273, 7, 183 },  { 247, 1, 549, 233, 9, 224 },
+          { 1, 236, 522, 271, 29, 223 },    { 1079, 260, 493, 277, 53, 222 }, { 1175, 1, 450, 257, 92, 226 },
+          { 1, 509, 437, 293, 109, 216 },   { 679, 539, 404, 327, 140, 214 }, { 1608, 560, 288, 353, 198, 216 },
+          { 1, 804, 238, 356, 198, 215 },   { 440, 514, 237, 326, 196, 228 }, { 1574, 266, 255, 292, 177, 230 },
+          { 1627, 1, 264, 263, 169, 230 },  { 1, 1, 244, 231, 187, 230 },     { 798, 1, 375, 236, 130, 218 } },
+        { { 1000, 1, 425, 454, 105, 96 },  { 511, 381, 442, 458, 89, 97 },   { 955, 457, 444, 432, 93, 94 },
+          { 1, 799, 459, 420, 88, 94 },    { 516, 1, 482, 378, 73, 117 },    { 1, 233, 508, 312, 55, 155 },
+          { 1, 1, 513, 230, 43, 224 },     { 1, 547, 481, 250, 67, 224 },    { 462, 841, 431, 239, 104, 229 },
+          { 895, 891, 411, 269, 116, 225 }, { 1, 1221, 383, 282, 138, 224 }, { 1427, 1, 286, 308, 180, 220 },
+          { 736, 1162, 221, 325, 190, 217 }, { 959, 1162, 224, 316, 187, 217 }, { 1185, 1162, 241, 299, 170, 220 },
+          { 1428, 311, 239, 279, 172, 221 }, { 1308, 891, 237, 243, 175, 221 }, { 386, 1221, 348, 227, 133, 243 } },
+    };
+    for (int lang = 0; lang < choosersheets; ++lang)
+        for (int i = 0; i < chooserentries; ++i)
+            for (int k = 0; k < 6; ++k)
+                EXPECT_EQ (choosersprites[lang][i][k], chooser[lang][i][k]) << "chooser " << lang << " entry " << i;
 
     // the fixed rows of the hands table
     const std::map<int, std::array<int, 6>> fixed {
@@ -312,5 +336,55 @@ TEST (Artwork, FrameworkFontIsAOneBitGridOfPrintableCells)
         bool printable = c > 32 && c < 127;
         EXPECT_EQ (hasink (img, (c % 16) * ownfontcellwidth, (c / 16) * ownfontcellheight, ownfontcellwidth, ownfontcellheight, 0), printable)
             << "byte " << c;
+    }
+}
+
+TEST (Artwork, EverySliderRowLeavesAGapBetweenNameAndValue)
+{
+    // The slider list draws each name left-aligned at x = 204 (regular face) and
+    // its value right-aligned at x = 297 (bold face) of the 368-unit panel.
+    static const glyph* tables[] = { smallfontglyphs[0], smallfontglyphs[1] };
+    static const int sizes[] = { smallfontglyphcount, smallfontglyphcount };
+    fontmetrics font;
+    font.width = 368;
+    font.height = 334;
+    font.atlaswidth = smallfontatlaswidth;
+    font.atlasheight = smallfontatlasheight;
+    font.lineheight = smallfontlineheight;
+    font.tables = tables;
+    font.tablesizes = sizes;
+    font.tablecount = 2;
+
+    // ink extent of a laid-out text, in panel units
+    auto ink = [&] (const juce::String& text, int channel, float x, float halign) {
+        std::vector<float> widths;
+        float left = 1e9f, right = -1e9f;
+        layoutstring (font, text.toStdString(), channel, x / 368.0f, 0.5f, halign, 1.0f, widths, [&] (const glyphquad& q) {
+            if (q.pos[2] <= 0.0f)
+                return;
+            left = std::min (left, q.pos[0] * 368.0f);
+            right = std::max (right, (q.pos[0] + q.pos[2]) * 368.0f);
+        });
+        return std::make_pair (left, right);
+    };
+
+    // every value each slider can show over its raw range (cut-offs and
+    // resonances 0..1, pitch -24..24 semitones)
+    const char* labels[5] = { "highpass:", "hp resonance:", "lowpass:", "lp resonance:", "pitch:" };
+    for (int slider = 0; slider < 5; ++slider)
+    {
+        std::set<juce::String> values;
+        if (slider == 4)
+            for (int st = -24; st <= 24; ++st)
+                values.insert (slidertext (slider, (float) st));
+        else
+            for (int k = 0; k <= 4000; ++k)
+                values.insert (slidertext (slider, (float) k / 4000.0f));
+        const float nameright = ink (labels[slider], 0, 204.0f, 0.0f).second;
+        for (auto& v : values)
+        {
+            const float gap = ink (v, 1, 297.0f, 1.0f).first - nameright;
+            EXPECT_GE (gap, 3.0f) << labels[slider] << v;
+        }
     }
 }

@@ -167,7 +167,6 @@ TEST (Clap, PortsLatencyAndOfferedExtensions)
     ASSERT_NE (p.state, nullptr);
     ASSERT_NE (p.tail, nullptr);
     EXPECT_EQ (p.plugin->get_extension (p.plugin, "clap.note-ports"), nullptr);
-    EXPECT_EQ (p.plugin->get_extension (p.plugin, "clap.gui"), nullptr);
     EXPECT_EQ (p.plugin->get_extension (p.plugin, "clap.unknown"), nullptr);
     // Rates below 1 Hz (a vibrato line of no samples) and block sizes outside
     // 1..INT32_MAX are refused.

@@ -124,6 +124,14 @@ TEST (Presets, ProgramSwitching)
     EXPECT_EQ (p.currentstate.seed.load(), 1708193043094);
     EXPECT_TRUE (p.builder.rebuildrequested.load());
     EXPECT_TRUE (p.updatevis.load());
+    // The parameter changes are one undo step with the program's name.
+    {
+        VelloranAudioProcessor q;
+        q.setCurrentProgram (8);
+        EXPECT_EQ (q.undomanager.getUndoDescription(), "Changed preset to sub wub wub");
+        q.undomanager.undo();
+        EXPECT_NEAR (testsupport::plainvalue (q, "shimmerpitch"), 12.0f, 1e-6);
+    }
 
     // A slot whose seed was loaded as 0 gets the clock's time when selected.
     auto zero = p.get_preset (2, ',');

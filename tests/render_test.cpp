@@ -1,4 +1,6 @@
 // velloran-render, run as a child process on small files made here.
+#include "support/rendertool.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -14,95 +16,18 @@
 
 namespace
 {
-struct runresult
-{
-    int code = -1;
-    std::string output; // stdout and stderr together
-};
+using rendertool::readaudio;
+using rendertool::scratch;
+using rendertool::testsignal;
 
-runresult runtool (const juce::StringArray& arguments, const juce::File& folder)
+rendertool::result runtool (const std::vector<std::string>& arguments, const juce::File& folder)
 {
-    juce::StringArray command;
-    command.add (VELLORAN_RENDER_PATH);
-    command.addArray (arguments);
-    // Relative paths are relative to the test's folder.
-    const auto previous = juce::File::getCurrentWorkingDirectory();
-    folder.setAsCurrentWorkingDirectory();
-    juce::ChildProcess child;
-    runresult result;
-    if (child.start (command))
-    {
-        result.output = child.readAllProcessOutput().toStdString();
-        child.waitForProcessToFinish (120000);
-        result.code = static_cast<int> (child.getExitCode());
-    }
-    previous.setAsCurrentWorkingDirectory();
-    return result;
-}
-
-// A fresh folder, removed with everything in it at the end of the test.
-struct scratch
-{
-    scratch()
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("velloran-render-test", "", false);
-        folder.createDirectory();
-    }
-    ~scratch() { folder.deleteRecursively(); }
-    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-    juce::File folder;
-};
-
-// Clicks and short noise bursts with silence between them, `seconds` long.
-juce::AudioBuffer<float> testsignal (int channels, double rate, double seconds)
-{
-    juce::AudioBuffer<float> buffer (channels, static_cast<int> (seconds * rate));
-    buffer.clear();
-    juce::Random random (99);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            const double t = i / rate;
-            const double phase = std::fmod (t, 0.2);
-            if (phase < 0.02)
-                buffer.setSample (c, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f) * static_cast<float> (1.0 - phase / 0.02));
-        }
-    return buffer;
+    return rendertool::run (arguments, folder);
 }
 
 void writewav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate, int bits)
 {
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), rate, static_cast<unsigned int> (buffer.getNumChannels()), bits, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    stream.release();
-    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-}
-
-struct decoded
-{
-    juce::AudioBuffer<float> buffer;
-    double rate = 0.0;
-    int bits = 0;
-};
-
-decoded readaudio (const juce::File& file)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    decoded out;
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
-        return out;
-    out.rate = reader->sampleRate;
-    out.bits = static_cast<int> (reader->bitsPerSample);
-    out.buffer.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-    reader->read (&out.buffer, 0, out.buffer.getNumSamples(), 0, true, true);
-    return out;
+    ASSERT_TRUE (rendertool::writeaudio (file, buffer, rate, bits));
 }
 
 constexpr double rate = 44100.0;
@@ -144,22 +69,8 @@ TEST (Render, DryOnlyReproducesTheInput)
         const auto file = s.file (f.name);
         file.deleteFile();
         const auto signal = testsignal (f.channels, rate, 0.5);
-        if (file.hasFileExtension ("wav"))
-            writewav (file, signal, rate, 32);
-        else
-        {
-            auto stream = std::make_unique<juce::FileOutputStream> (file);
-            std::unique_ptr<juce::AudioFormat> formatwriter;
-            if (file.hasFileExtension ("aiff"))
-                formatwriter = std::make_unique<juce::AiffAudioFormat>();
-            else
-                formatwriter = std::make_unique<juce::FlacAudioFormat>();
-            std::unique_ptr<juce::AudioFormatWriter> writer (
-                formatwriter->createWriterFor (stream.get(), rate, static_cast<unsigned int> (f.channels), 24, {}, 0));
-            ASSERT_NE (writer, nullptr) << f.name;
-            stream.release();
-            writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples());
-        }
+        // Each format at the width the reader gives back exactly in float.
+        ASSERT_TRUE (rendertool::writeaudio (file, signal, rate, file.hasFileExtension ("wav") ? 32 : 24)) << f.name;
         const auto input = readaudio (file);
         ASSERT_EQ (input.buffer.getNumChannels(), f.channels) << f.name;
 
@@ -299,7 +210,7 @@ TEST (Render, EveryErrorExitsNonZeroWithItsMessageAndWritesNothing)
     struct errorcase
     {
         const char* what;
-        juce::StringArray arguments;
+        std::vector<std::string> arguments;
         const char* message;
     };
     const std::vector<errorcase> cases {

@@ -220,4 +220,17 @@ TEST (CurveEdits, OperateOnTheSelectedCurve)
     EXPECT_EQ (p.copycurve(), "2,0,1,0.5,1,1,0.5,");
     p.resetcurve();
     EXPECT_EQ (p.copycurve(), "2,0,0,0.5,1,0,0.5,");
+
+    // An index or value from a stale view cannot break the curve.
+    p.movetension (7, 0.3f);
+    p.movetension (-1, 0.3f);
+    p.deletepoint (0);
+    p.deletepoint (1);
+    p.deletepoint (9);
+    p.movepoint (5, 0.5f, 0.5f);
+    p.movepoint (0, 0.5f, 2.0f);
+    EXPECT_EQ (p.copycurve(), "2,0,1,0.5,1,0,0.5,") << "only the first point's y moved, held at 1";
+    p.insertpoint (0.5f, 0.5f);
+    p.movepoint (1, 3.0f, -1.0f);
+    EXPECT_EQ (p.copycurve(), "3,0,1,0.5,1,0,0.5,1,0,0.5,");
 }

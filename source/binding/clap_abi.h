@@ -331,6 +331,309 @@ struct clap_host_tail
     void (*changed) (const clap_host* host);
 };
 
+// ---- extensions: port layouts -----------------------------------------------
+
+constexpr uint32_t clap_audio_ports_rescan_names = 1u << 0;
+constexpr uint32_t clap_audio_ports_rescan_flags = 1u << 1;
+constexpr uint32_t clap_audio_ports_rescan_channel_count = 1u << 2;
+constexpr uint32_t clap_audio_ports_rescan_port_type = 1u << 3;
+constexpr uint32_t clap_audio_ports_rescan_in_place_pair = 1u << 4;
+constexpr uint32_t clap_audio_ports_rescan_list = 1u << 5;
+
+struct clap_host_audio_ports
+{
+    bool (*is_rescan_flag_supported) (const clap_host* host, uint32_t flag);
+    void (*rescan) (const clap_host* host, uint32_t flags);
+};
+
+struct clap_audio_ports_config
+{
+    clap_id id;
+    char name[clap_name_size];
+    uint32_t input_port_count;
+    uint32_t output_port_count;
+    bool has_main_input;
+    uint32_t main_input_channel_count;
+    const char* main_input_port_type;
+    bool has_main_output;
+    uint32_t main_output_channel_count;
+    const char* main_output_port_type;
+};
+
+struct clap_plugin_audio_ports_config
+{
+    uint32_t (*count) (const clap_plugin* plugin);
+    bool (*get) (const clap_plugin* plugin, uint32_t index, clap_audio_ports_config* config);
+    bool (*select) (const clap_plugin* plugin, clap_id config_id);
+};
+
+struct clap_audio_port_configuration_request
+{
+    bool is_input;
+    uint32_t port_index;
+    uint32_t channel_count;
+    const char* port_type;
+    const void* port_details; // surround: const uint8_t* channel map; ambisonic: const clap_ambisonic_config*
+};
+
+struct clap_plugin_configurable_audio_ports
+{
+    bool (*can_apply_configuration) (const clap_plugin* plugin, const clap_audio_port_configuration_request* requests,
+                                     uint32_t request_count);
+    bool (*apply_configuration) (const clap_plugin* plugin, const clap_audio_port_configuration_request* requests,
+                                 uint32_t request_count);
+};
+
+// Speaker positions of a surround channel map.
+constexpr uint8_t clap_surround_fl = 0;
+constexpr uint8_t clap_surround_fr = 1;
+constexpr uint8_t clap_surround_fc = 2;
+constexpr uint8_t clap_surround_lfe = 3;
+constexpr uint8_t clap_surround_bl = 4;
+constexpr uint8_t clap_surround_br = 5;
+constexpr uint8_t clap_surround_sl = 9;
+constexpr uint8_t clap_surround_sr = 10;
+constexpr uint8_t clap_surround_positions = 18; // FL .. TBR
+
+struct clap_plugin_surround
+{
+    bool (*is_channel_mask_supported) (const clap_plugin* plugin, uint64_t channel_mask);
+    uint32_t (*get_channel_map) (const clap_plugin* plugin, bool is_input, uint32_t port_index, uint8_t* channel_map,
+                                 uint32_t channel_map_capacity);
+};
+
+constexpr uint32_t clap_ambisonic_ordering_fuma = 0;
+constexpr uint32_t clap_ambisonic_ordering_acn = 1;
+constexpr uint32_t clap_ambisonic_normalization_maxn = 0;
+constexpr uint32_t clap_ambisonic_normalization_sn3d = 1;
+
+struct clap_ambisonic_config
+{
+    uint32_t ordering;
+    uint32_t normalization;
+};
+
+struct clap_plugin_ambisonic
+{
+    bool (*is_config_supported) (const clap_plugin* plugin, const clap_ambisonic_config* config);
+    bool (*get_config) (const clap_plugin* plugin, bool is_input, uint32_t port_index, clap_ambisonic_config* config);
+};
+
+// ---- presets ------------------------------------------------------------------
+
+constexpr uint32_t clap_preset_discovery_location_file = 0;
+constexpr uint32_t clap_preset_discovery_location_plugin = 1;
+constexpr uint32_t clap_preset_discovery_is_factory_content = 1u << 0;
+constexpr uint32_t clap_preset_discovery_is_user_content = 1u << 1;
+
+using clap_timestamp = uint64_t;
+
+struct clap_universal_plugin_id
+{
+    const char* abi;
+    const char* id;
+};
+
+struct clap_preset_discovery_metadata_receiver
+{
+    void* receiver_data;
+    void (*on_error) (const clap_preset_discovery_metadata_receiver* receiver, int32_t os_error,
+                      const char* error_message);
+    bool (*begin_preset) (const clap_preset_discovery_metadata_receiver* receiver, const char* name,
+                          const char* load_key);
+    void (*add_plugin_id) (const clap_preset_discovery_metadata_receiver* receiver,
+                           const clap_universal_plugin_id* plugin_id);
+    void (*set_soundpack_id) (const clap_preset_discovery_metadata_receiver* receiver, const char* soundpack_id);
+    void (*set_flags) (const clap_preset_discovery_metadata_receiver* receiver, uint32_t flags);
+    void (*add_creator) (const clap_preset_discovery_metadata_receiver* receiver, const char* creator);
+    void (*set_description) (const clap_preset_discovery_metadata_receiver* receiver, const char* description);
+    void (*set_timestamps) (const clap_preset_discovery_metadata_receiver* receiver, clap_timestamp creation_time,
+                            clap_timestamp modification_time);
+    void (*add_feature) (const clap_preset_discovery_metadata_receiver* receiver, const char* feature);
+    void (*add_extra_info) (const clap_preset_discovery_metadata_receiver* receiver, const char* key,
+                            const char* value);
+};
+
+struct clap_preset_discovery_filetype
+{
+    const char* name;
+    const char* description;
+    const char* file_extension;
+};
+
+struct clap_preset_discovery_location
+{
+    uint32_t flags;
+    const char* name;
+    uint32_t kind;
+    const char* location; // null for presets bundled in the plug-in
+};
+
+struct clap_preset_discovery_soundpack
+{
+    uint32_t flags;
+    const char* id;
+    const char* name;
+    const char* description;
+    const char* homepage_url;
+    const char* vendor;
+    const char* image_path;
+    clap_timestamp release_timestamp;
+};
+
+struct clap_preset_discovery_provider_descriptor
+{
+    clap_version version;
+    const char* id;
+    const char* name;
+    const char* vendor;
+};
+
+struct clap_preset_discovery_provider
+{
+    const clap_preset_discovery_provider_descriptor* desc;
+    void* provider_data;
+    bool (*init) (const clap_preset_discovery_provider* provider);
+    void (*destroy) (const clap_preset_discovery_provider* provider);
+    bool (*get_metadata) (const clap_preset_discovery_provider* provider, uint32_t location_kind,
+                          const char* location, const clap_preset_discovery_metadata_receiver* metadata_receiver);
+    const void* (*get_extension) (const clap_preset_discovery_provider* provider, const char* extension_id);
+};
+
+struct clap_preset_discovery_indexer
+{
+    clap_version version;
+    const char* name;
+    const char* vendor;
+    const char* url;
+    const char* version_text; // "version" in the standard
+    void* indexer_data;
+    bool (*declare_filetype) (const clap_preset_discovery_indexer* indexer,
+                              const clap_preset_discovery_filetype* filetype);
+    bool (*declare_location) (const clap_preset_discovery_indexer* indexer,
+                              const clap_preset_discovery_location* location);
+    bool (*declare_soundpack) (const clap_preset_discovery_indexer* indexer,
+                               const clap_preset_discovery_soundpack* soundpack);
+    const void* (*get_extension) (const clap_preset_discovery_indexer* indexer, const char* extension_id);
+};
+
+struct clap_preset_discovery_factory
+{
+    uint32_t (*count) (const clap_preset_discovery_factory* factory);
+    const clap_preset_discovery_provider_descriptor* (*get_descriptor) (const clap_preset_discovery_factory* factory,
+                                                                        uint32_t index);
+    const clap_preset_discovery_provider* (*create) (const clap_preset_discovery_factory* factory,
+                                                     const clap_preset_discovery_indexer* indexer,
+                                                     const char* provider_id);
+};
+
+struct clap_plugin_preset_load
+{
+    bool (*from_location) (const clap_plugin* plugin, uint32_t location_kind, const char* location,
+                           const char* load_key);
+};
+
+struct clap_host_preset_load
+{
+    void (*on_error) (const clap_host* host, uint32_t location_kind, const char* location, const char* load_key,
+                      int32_t os_error, const char* msg);
+    void (*loaded) (const clap_host* host, uint32_t location_kind, const char* location, const char* load_key);
+};
+
+// ---- host services ------------------------------------------------------------
+
+using clap_log_severity = int32_t;
+constexpr clap_log_severity clap_log_debug = 0;
+constexpr clap_log_severity clap_log_info = 1;
+constexpr clap_log_severity clap_log_warning = 2;
+constexpr clap_log_severity clap_log_error = 3;
+constexpr clap_log_severity clap_log_fatal = 4;
+constexpr clap_log_severity clap_log_host_misbehaving = 5;
+constexpr clap_log_severity clap_log_plugin_misbehaving = 6;
+
+struct clap_host_log
+{
+    void (*log) (const clap_host* host, clap_log_severity severity, const char* msg);
+};
+
+struct clap_host_thread_check
+{
+    bool (*is_main_thread) (const clap_host* host);
+    bool (*is_audio_thread) (const clap_host* host);
+};
+
+// ---- gui and the host's event loop --------------------------------------------
+
+using clap_xwnd = unsigned long;
+
+struct clap_window
+{
+    const char* api;
+    union
+    {
+        void* cocoa;
+        clap_xwnd x11;
+        void* win32;
+        void* ptr;
+    };
+};
+
+struct clap_gui_resize_hints
+{
+    bool can_resize_horizontally;
+    bool can_resize_vertically;
+    bool preserve_aspect_ratio;
+    uint32_t aspect_ratio_width;
+    uint32_t aspect_ratio_height;
+};
+
+struct clap_plugin_gui
+{
+    bool (*is_api_supported) (const clap_plugin* plugin, const char* api, bool is_floating);
+    bool (*get_preferred_api) (const clap_plugin* plugin, const char** api, bool* is_floating);
+    bool (*create) (const clap_plugin* plugin, const char* api, bool is_floating);
+    void (*destroy) (const clap_plugin* plugin);
+    bool (*set_scale) (const clap_plugin* plugin, double scale);
+    bool (*get_size) (const clap_plugin* plugin, uint32_t* width, uint32_t* height);
+    bool (*can_resize) (const clap_plugin* plugin);
+    bool (*get_resize_hints) (const clap_plugin* plugin, clap_gui_resize_hints* hints);
+    bool (*adjust_size) (const clap_plugin* plugin, uint32_t* width, uint32_t* height);
+    bool (*set_size) (const clap_plugin* plugin, uint32_t width, uint32_t height);
+    bool (*set_parent) (const clap_plugin* plugin, const clap_window* window);
+    bool (*set_transient) (const clap_plugin* plugin, const clap_window* window);
+    void (*suggest_title) (const clap_plugin* plugin, const char* title);
+    bool (*show) (const clap_plugin* plugin);
+    bool (*hide) (const clap_plugin* plugin);
+};
+
+struct clap_plugin_timer_support
+{
+    void (*on_timer) (const clap_plugin* plugin, clap_id timer_id);
+};
+
+struct clap_host_timer_support
+{
+    bool (*register_timer) (const clap_host* host, uint32_t period_ms, clap_id* timer_id);
+    bool (*unregister_timer) (const clap_host* host, clap_id timer_id);
+};
+
+using clap_posix_fd_flags = uint32_t;
+constexpr clap_posix_fd_flags clap_posix_fd_read = 1u << 0;
+constexpr clap_posix_fd_flags clap_posix_fd_write = 1u << 1;
+constexpr clap_posix_fd_flags clap_posix_fd_error = 1u << 2;
+
+struct clap_plugin_posix_fd_support
+{
+    void (*on_fd) (const clap_plugin* plugin, int fd, clap_posix_fd_flags flags);
+};
+
+struct clap_host_posix_fd_support
+{
+    bool (*register_fd) (const clap_host* host, int fd, clap_posix_fd_flags flags);
+    bool (*modify_fd) (const clap_host* host, int fd, clap_posix_fd_flags flags);
+    bool (*unregister_fd) (const clap_host* host, int fd);
+};
+
 } // extern "C"
 
 // Identifiers.
@@ -345,6 +648,26 @@ constexpr const char* tail = "clap.tail";
 constexpr const char* render = "clap.render";
 constexpr const char* noteports = "clap.note-ports";
 constexpr const char* gui = "clap.gui";
+constexpr const char* audioportsconfig = "clap.audio-ports-config";
+// Extensions that were drafts before 1.2: the stable id, and the draft id that
+// hosts built before then ask for (the same interface).
+constexpr const char* configurableaudioports = "clap.configurable-audio-ports/1";
+constexpr const char* configurableaudioportsdraft = "clap.configurable-audio-ports.draft1";
+constexpr const char* surround = "clap.surround/4";
+constexpr const char* surrounddraft = "clap.surround.draft/4";
+constexpr const char* ambisonic = "clap.ambisonic/3";
+constexpr const char* ambisonicdraft = "clap.ambisonic.draft/3";
+constexpr const char* presetload = "clap.preset-load/2";
+constexpr const char* presetloaddraft = "clap.preset-load.draft/2";
+constexpr const char* presetdiscoveryfactory = "clap.preset-discovery-factory/2";
+constexpr const char* presetdiscoveryfactorydraft = "clap.preset-discovery-factory/draft-2";
+constexpr const char* log = "clap.log";
+constexpr const char* threadcheck = "clap.thread-check";
+constexpr const char* timersupport = "clap.timer-support";
+constexpr const char* posixfdsupport = "clap.posix-fd-support";
+constexpr const char* windowx11 = "x11";
+constexpr const char* portsurround = "surround";
+constexpr const char* portambisonic = "ambisonic";
 constexpr const char* portmono = "mono";
 constexpr const char* portstereo = "stereo";
 } // namespace clapids
@@ -483,3 +806,90 @@ static_assert (offsetof (clap_host_params, request_flush) == 16);
 static_assert (sizeof (clap_host_state) == 8);
 static_assert (sizeof (clap_host_latency) == 8);
 static_assert (sizeof (clap_host_tail) == 8);
+
+static_assert (sizeof (clap_host_audio_ports) == 16);
+static_assert (offsetof (clap_host_audio_ports, rescan) == 8);
+
+static_assert (sizeof (clap_audio_ports_config) == 304);
+static_assert (offsetof (clap_audio_ports_config, name) == 4);
+static_assert (offsetof (clap_audio_ports_config, input_port_count) == 260);
+static_assert (offsetof (clap_audio_ports_config, output_port_count) == 264);
+static_assert (offsetof (clap_audio_ports_config, has_main_input) == 268);
+static_assert (offsetof (clap_audio_ports_config, main_input_channel_count) == 272);
+static_assert (offsetof (clap_audio_ports_config, main_input_port_type) == 280);
+static_assert (offsetof (clap_audio_ports_config, has_main_output) == 288);
+static_assert (offsetof (clap_audio_ports_config, main_output_channel_count) == 292);
+static_assert (offsetof (clap_audio_ports_config, main_output_port_type) == 296);
+static_assert (sizeof (clap_plugin_audio_ports_config) == 24);
+static_assert (offsetof (clap_plugin_audio_ports_config, select) == 16);
+
+static_assert (sizeof (clap_audio_port_configuration_request) == 32);
+static_assert (offsetof (clap_audio_port_configuration_request, port_index) == 4);
+static_assert (offsetof (clap_audio_port_configuration_request, channel_count) == 8);
+static_assert (offsetof (clap_audio_port_configuration_request, port_type) == 16);
+static_assert (offsetof (clap_audio_port_configuration_request, port_details) == 24);
+static_assert (sizeof (clap_plugin_configurable_audio_ports) == 16);
+
+static_assert (sizeof (clap_plugin_surround) == 16);
+static_assert (offsetof (clap_plugin_surround, get_channel_map) == 8);
+static_assert (sizeof (clap_ambisonic_config) == 8);
+static_assert (offsetof (clap_ambisonic_config, normalization) == 4);
+static_assert (sizeof (clap_plugin_ambisonic) == 16);
+static_assert (offsetof (clap_plugin_ambisonic, get_config) == 8);
+
+static_assert (sizeof (clap_universal_plugin_id) == 16);
+static_assert (offsetof (clap_universal_plugin_id, id) == 8);
+static_assert (sizeof (clap_preset_discovery_metadata_receiver) == 88);
+static_assert (offsetof (clap_preset_discovery_metadata_receiver, on_error) == 8);
+static_assert (offsetof (clap_preset_discovery_metadata_receiver, begin_preset) == 16);
+static_assert (offsetof (clap_preset_discovery_metadata_receiver, add_plugin_id) == 24);
+static_assert (offsetof (clap_preset_discovery_metadata_receiver, set_flags) == 40);
+static_assert (offsetof (clap_preset_discovery_metadata_receiver, set_timestamps) == 64);
+static_assert (offsetof (clap_preset_discovery_metadata_receiver, add_extra_info) == 80);
+static_assert (sizeof (clap_preset_discovery_filetype) == 24);
+static_assert (sizeof (clap_preset_discovery_location) == 32);
+static_assert (offsetof (clap_preset_discovery_location, name) == 8);
+static_assert (offsetof (clap_preset_discovery_location, kind) == 16);
+static_assert (offsetof (clap_preset_discovery_location, location) == 24);
+static_assert (sizeof (clap_preset_discovery_soundpack) == 64);
+static_assert (offsetof (clap_preset_discovery_soundpack, release_timestamp) == 56);
+static_assert (sizeof (clap_preset_discovery_provider_descriptor) == 40);
+static_assert (offsetof (clap_preset_discovery_provider_descriptor, id) == 16);
+static_assert (offsetof (clap_preset_discovery_provider_descriptor, vendor) == 32);
+static_assert (sizeof (clap_preset_discovery_provider) == 48);
+static_assert (offsetof (clap_preset_discovery_provider, init) == 16);
+static_assert (offsetof (clap_preset_discovery_provider, get_metadata) == 32);
+static_assert (offsetof (clap_preset_discovery_provider, get_extension) == 40);
+static_assert (sizeof (clap_preset_discovery_indexer) == 88);
+static_assert (offsetof (clap_preset_discovery_indexer, name) == 16);
+static_assert (offsetof (clap_preset_discovery_indexer, indexer_data) == 48);
+static_assert (offsetof (clap_preset_discovery_indexer, declare_filetype) == 56);
+static_assert (offsetof (clap_preset_discovery_indexer, declare_location) == 64);
+static_assert (offsetof (clap_preset_discovery_indexer, get_extension) == 80);
+static_assert (sizeof (clap_preset_discovery_factory) == 24);
+static_assert (offsetof (clap_preset_discovery_factory, create) == 16);
+static_assert (sizeof (clap_plugin_preset_load) == 8);
+static_assert (sizeof (clap_host_preset_load) == 16);
+static_assert (offsetof (clap_host_preset_load, loaded) == 8);
+
+static_assert (sizeof (clap_host_log) == 8);
+static_assert (sizeof (clap_host_thread_check) == 16);
+static_assert (offsetof (clap_host_thread_check, is_audio_thread) == 8);
+
+static_assert (sizeof (clap_window) == 16);
+static_assert (offsetof (clap_window, x11) == 8);
+static_assert (sizeof (clap_gui_resize_hints) == 12);
+static_assert (offsetof (clap_gui_resize_hints, aspect_ratio_width) == 4);
+static_assert (sizeof (clap_plugin_gui) == 120);
+static_assert (offsetof (clap_plugin_gui, create) == 16);
+static_assert (offsetof (clap_plugin_gui, set_scale) == 32);
+static_assert (offsetof (clap_plugin_gui, get_size) == 40);
+static_assert (offsetof (clap_plugin_gui, set_parent) == 80);
+static_assert (offsetof (clap_plugin_gui, show) == 104);
+static_assert (offsetof (clap_plugin_gui, hide) == 112);
+static_assert (sizeof (clap_plugin_timer_support) == 8);
+static_assert (sizeof (clap_host_timer_support) == 16);
+static_assert (offsetof (clap_host_timer_support, unregister_timer) == 8);
+static_assert (sizeof (clap_plugin_posix_fd_support) == 8);
+static_assert (sizeof (clap_host_posix_fd_support) == 24);
+static_assert (offsetof (clap_host_posix_fd_support, unregister_fd) == 16);

@@ -2,6 +2,7 @@
 // built into the .clap module only, never into the shared library.
 #include "source/binding/clap_abi.h"
 #include "source/binding/clapinstance.h"
+#include "source/binding/clapprograms.h"
 
 #include <atomic>
 #include <cstring>
@@ -47,8 +48,13 @@ const clap_plugin_factory factory { factorycount, factorydescriptor, factorycrea
 
 const void* entryfactory (const char* factoryid)
 {
-    if (factoryid != nullptr && std::strcmp (factoryid, clapids::pluginfactory) == 0)
+    if (factoryid == nullptr)
+        return nullptr;
+    if (std::strcmp (factoryid, clapids::pluginfactory) == 0)
         return &factory;
+    if (std::strcmp (factoryid, clapids::presetdiscoveryfactory) == 0
+        || std::strcmp (factoryid, clapids::presetdiscoveryfactorydraft) == 0)
+        return presetdiscoveryfactory();
     return nullptr;
 }
 } // namespace

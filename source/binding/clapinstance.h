@@ -1,11 +1,14 @@
 #pragma once
 // One plug-in instance as a CLAP host sees it: owns one VelloranAudioProcessor
 // and answers the host's calls and the extensions the plug-in offers
-// (audio-ports, params, state, latency, tail, render).
+// (audio-ports and their layouts, params, state, latency, tail, render,
+// preset-load, gui, timer and fd callbacks). The methods of each extension live in that extension's file
+// (see clapextensions.h).
 //
 // Threads. init, destroy, activate, deactivate, on_main_thread, the state
 // calls, the parameter queries and flush-while-inactive run on the host's main
-// thread; start/stop_processing, reset, process and flush-while-active on its
+// thread, as do the gui calls and the timer and fd callbacks (which run
+// JUCE's message loop there); start/stop_processing, reset, process and flush-while-active on its
 // audio thread. The processor's listener callbacks (changes made inside the
 // plug-in) run on whichever thread made the change.
 //
@@ -18,6 +21,9 @@
 // the host as gesture begin / value / gesture end events from the next process
 // or flush; changes that came from the host are never sent back.
 #include "source/binding/clap_abi.h"
+#include "source/binding/clapgui.h"
+#include "source/binding/clapmessageloop.h"
+#include "source/binding/clapportlayout.h"
 #include "source/binding/clapsupport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -70,9 +76,25 @@ public:
     const void* getextension (const char* id) const;
     void onmainthread();
 
-    // audio-ports
+    // audio-ports, audio-ports-config, configurable-audio-ports (main thread;
+    // a layout is taken only while inactive)
     uint32_t portcount (bool isinput) const;
     bool portinfo (uint32_t index, bool isinput, clap_audio_port_info& info) const;
+    bool configinfo (uint32_t index, clap_audio_ports_config& config) const;
+    bool selectconfig (clap_id id);
+    bool canapplyconfiguration (const clap_audio_port_configuration_request* requests, uint32_t count) const;
+    bool applyconfiguration (const clap_audio_port_configuration_request* requests, uint32_t count);
+    const portlayout& currentlayout() const { return layout; }
+
+    // surround, ambisonic (main thread)
+    bool channelmasksupported (uint64_t mask) const;
+    uint32_t channelmap (bool isinput, uint32_t port, uint8_t* map, uint32_t capacity) const;
+    bool ambisonicsupported (const clap_ambisonic_config& config) const;
+    bool ambisonicconfig (bool isinput, uint32_t port, clap_ambisonic_config& config) const;
+
+    // preset-load (main thread): a program of the bundled location, by its
+    // number, switched as setCurrentProgram does.
+    bool loadpreset (uint32_t kind, const char* location, const char* key);
 
     // params
     uint32_t paramcount() const { return static_cast<uint32_t> (params.size()); }
@@ -90,6 +112,21 @@ public:
     uint32_t tail() const;
     bool setrendermode (clap_plugin_render_mode mode);
 
+    // Main thread: the diagnostic log's lines not yet sent go to the host's log.
+    void forwardlog();
+
+    // gui (main thread; offered only when JUCE's message loop can run from
+    // the host's timers or descriptors)
+    bool guicreate();
+    void guidestroy();
+    bool guisetscale (double scale);
+    bool guisize (uint32_t& width, uint32_t& height) const;
+    bool guisetparent (clap_xwnd window);
+    bool guisetvisible (bool visible);
+    // timer-support, posix-fd-support (main thread)
+    void ontimer (clap_id id);
+    void onfd (int fd, clap_posix_fd_flags flags);
+
 private:
     struct boundparameter
     {
@@ -102,7 +139,13 @@ private:
         bool isenum = false;
     };
 
+    void bindparameters();
     const boundparameter* find (clap_id id) const;
+    bool uselayout (const portlayout& l);
+    void tellhostportschanged();
+    // Debug builds: the host's thread-check confirms the calling thread.
+    void assertmainthread() const;
+    void assertaudiothread() const;
     int findindex (clap_id id) const;
     double clampvalue (const boundparameter& b, double value) const;
 
@@ -127,15 +170,26 @@ private:
     const clap_host* host;
     const clap_host_params* hostparams = nullptr;
     const clap_host_tail* hosttail = nullptr;
+    const clap_host_audio_ports* hostaudioports = nullptr;
+    const clap_host_preset_load* hostpresetload = nullptr;
+    const clap_host_log* hostlog = nullptr;
+    const clap_host_thread_check* hostthreadcheck = nullptr;
 
     bool jucereferenced = false;
     std::unique_ptr<VelloranAudioProcessor> processor;
+    // Destroyed before the processor (the editor refers to it), the loop
+    // after the editor and before JUCE goes.
+    std::unique_ptr<messageloop> loop;
+    std::unique_ptr<clapgui> gui;
     std::vector<boundparameter> params;
     std::vector<int> byjuceindex; // processor parameter index -> index in params
 
     clapplayhead playhead;
     outgoingqueue outgoing { 4096 };
     std::atomic<uint32_t> toldbyhost { 0 }; // parameters whose other listeners wait for the main thread
+
+    portlayout layout; // stereo until the host asks for another
+    juce::String loggedtext; // the diagnostic log as last forwarded
 
     bool active = false;
     bool offline = false;
@@ -147,7 +201,7 @@ private:
     juce::AudioBuffer<float> view;
     juce::MidiBuffer midi;
     std::vector<float> aliasscratch;
-    static constexpr int maxchannels = 32;
+    static constexpr int maxchannels = static_cast<int> (maxlayoutchannels);
     float* channels[maxchannels] {};
     int channelcount = 0;
 };

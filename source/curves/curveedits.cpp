@@ -24,14 +24,25 @@ void VelloranAudioProcessor::editselectedcurve (Change&& change)
     requestrebuild();
 }
 
+// The editor's view of the slots may lag a host's automation of a slot choice
+// by a timer tick, so an index from it is checked against the curve it lands on.
 void VelloranAudioProcessor::movetension (int pointindex, float tension)
 {
-    editselectedcurve ([&] (curve& c) { c.points[static_cast<size_t> (pointindex)].tension = tension; });
+    editselectedcurve ([&] (curve& c)
+    {
+        if (pointindex >= 0 && pointindex < static_cast<int> (c.points.size()))
+            c.points[static_cast<size_t> (pointindex)].tension = std::clamp (tension, 0.0f, 1.0f);
+    });
 }
 
 void VelloranAudioProcessor::deletepoint (int pointindex)
 {
-    editselectedcurve ([&] (curve& c) { c.points.erase (c.points.begin() + pointindex); });
+    editselectedcurve ([&] (curve& c)
+    {
+        // The end points are never deleted.
+        if (pointindex >= 1 && pointindex < static_cast<int> (c.points.size()) - 1)
+            c.points.erase (c.points.begin() + pointindex);
+    });
 }
 
 int VelloranAudioProcessor::insertpoint (float x, float y)
@@ -40,10 +51,11 @@ int VelloranAudioProcessor::insertpoint (float x, float y)
     editselectedcurve ([&] (curve& c)
     {
         const int count = static_cast<int> (c.points.size());
+        x = std::clamp (x, 0.0f, 1.0f);
         index = 1;
         while (index < count && ! (c.points[static_cast<size_t> (index)].x > x))
             ++index;
-        point p { x, y, c.points[static_cast<size_t> (index - 1)].tension, true };
+        point p { x, std::clamp (y, 0.0f, 1.0f), c.points[static_cast<size_t> (index - 1)].tension, true };
         c.points.insert (c.points.begin() + index, p);
     });
     return index;
@@ -53,10 +65,36 @@ void VelloranAudioProcessor::movepoint (int pointindex, float x, float y)
 {
     editselectedcurve ([&] (curve& c)
     {
+        const int count = static_cast<int> (c.points.size());
+        if (pointindex < 0 || pointindex >= count)
+            return;
+        // The curve's invariants hold whatever the caller sends: the ends stay
+        // at x 0 and 1, a middle point between its neighbours.
         auto& p = c.points[static_cast<size_t> (pointindex)];
-        p.x = x;
-        p.y = y;
+        if (pointindex > 0 && pointindex < count - 1)
+            p.x = std::clamp (x, c.points[static_cast<size_t> (pointindex - 1)].x, c.points[static_cast<size_t> (pointindex + 1)].x);
+        p.y = std::clamp (y, 0.0f, 1.0f);
     });
+}
+
+bool VelloranAudioProcessor::replacecurvepoints (const std::vector<point>& points)
+{
+    if (! curve::isvalid (points))
+        return false;
+    editselectedcurve ([&] (curve& c)
+    {
+        c.points = points;
+        for (auto& p : c.points)
+            p.enabled = true;
+    });
+    return true;
+}
+
+void VelloranAudioProcessor::reseed (int64_t seed)
+{
+    presets[static_cast<size_t> (currentpreset.load())].seed = seed;
+    currentstate.seed = seed;
+    requestrebuild();
 }
 
 void VelloranAudioProcessor::resetcurve()

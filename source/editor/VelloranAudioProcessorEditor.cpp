@@ -57,6 +57,7 @@ VelloranAudioProcessorEditor::VelloranAudioProcessorEditor (VelloranAudioProcess
 
 VelloranAudioProcessorEditor::~VelloranAudioProcessorEditor()
 {
+    juce::PopupMenu::dismissAllActiveMenus();
     stoplistening (*audioprocessor.apvts);
     stopTimer();
     // The render thread releases every GL object (openGLContextClosing) while
@@ -64,12 +65,7 @@ VelloranAudioProcessorEditor::~VelloranAudioProcessorEditor()
     context.detach();
 }
 
-void VelloranAudioProcessorEditor::rebuildview()
-{
-    if (panel.displayedcurveindex() == 0 && panel.selectedslot != 0)
-        return;
-    view.calcvis (panel.displayedcurve());
-}
+void VelloranAudioProcessorEditor::rebuildview() { view.calcvis (panel); }
 
 void VelloranAudioProcessorEditor::newOpenGLContextCreated()
 {
@@ -133,15 +129,25 @@ void VelloranAudioProcessorEditor::timerCallback()
     pickuppresetchanges();
     motion.advancenone();
     applyrescale();
-    requestframe();
+    // A frame is drawn when something it shows has changed (and whenever the
+    // window needs one: JUCE repaints on exposure and resizing by itself).
+    const auto signature = framesignature();
+    if (signature != lastsignature || renderscale < 0.0f)
+    {
+        lastsignature = signature;
+        ++framesrequested;
+        requestframe();
+    }
 }
 
 // After a preset or state load, a paste or a reset the processor's curves and
-// seed changed behind the editor's back.
+// seed changed behind the editor's back, and a state load may have selected
+// another slot (the editor must show the curve the processor's edits change).
 void VelloranAudioProcessorEditor::pickuppresetchanges()
 {
     if (! audioprocessor.updatevis.load())
         return;
+    panel.selectedslot = std::clamp<int> (audioprocessor.selectedslot, 0, 4);
     {
         const std::lock_guard<curveguard> guard (audioprocessor.curvelock);
         const auto& slot = audioprocessor.presets[static_cast<size_t> (audioprocessor.currentpreset.load())];
@@ -149,6 +155,7 @@ void VelloranAudioProcessorEditor::pickuppresetchanges()
             panel.curves[c] = slot.curves[c].points;
     }
     rebuildview();
+    panel.recalcsliders();
     motion.randcubes (audioprocessor.currentstate.seed);
     audioprocessor.updatevis.exchange (false);
 }

@@ -17,6 +17,7 @@
 #include "source/editor/animation.h"
 #include "source/editor/controls.h"
 #include "source/editor/curveview.h"
+#include "source/editor/dragstate.h"
 #include "source/editor/handmedown.h"
 #include "source/editor/smallfont.h"
 
@@ -48,16 +49,27 @@ public:
     void timerCallback() override;
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
+    // The right-click menu for the current hover code, and what each entry does.
+    juce::PopupMenu buildmenu();
+    void menuresult (int result);
+    juce::String helptext() const;
+
     // Message thread: the next rendered frame is read back into `capturedframe`
     // (tools and tests); `framecaptured` turns true once it is there.
     void requestcapture();
     std::atomic<bool> framecaptured { false };
     juce::Image capturedframe;
-    // Timer ticks since construction.
+    // Timer ticks since construction, and frames asked for.
     int ticks = 0;
+    int framesrequested = 0;
+
+    // Opens the vendor's page (the logo); tests replace it.
+    static std::function<void (const juce::URL&)> openbrowser;
+    static const juce::URL vendorpage;
 
     VelloranAudioProcessor& audioprocessor;
     controls panel;
+    dragstate drag;
     curveview view;
     animation motion;
     LookNFeel looknfeel;
@@ -79,6 +91,33 @@ private:
     void applyparameter (int index, float value);
     void switchlanguage();
     void captureframe();
+    // A hash of everything the next frame would show (framesignature.cpp).
+    uint64_t framesignature() const;
+    uint64_t lastsignature = 0;
+
+    // Gestures (gestures.cpp, curvegestures.cpp).
+    juce::RangedAudioParameter* parameter (const juce::String& id) const;
+    void setparameter (const juce::String& id, float normalised);
+    void gesture (const juce::String& id, bool begin);
+    int hoverat (const juce::MouseEvent& e);
+    void sethover (int code);
+    void dragcontrol (const juce::MouseEvent& e);
+    void releasecontrol (const juce::MouseEvent& e);
+    void presscurve (int index);
+    void dragcurve (const juce::MouseEvent& e);
+    void draghandle (int j, float dy, float k, bool fine);
+    void dragpoint (int j, float dx, float dy, float k, const juce::MouseEvent& e);
+    void lockaxis (bool ctrl, float& wantx, float& wanty, float vx, float vy);
+    int reorderpoint (int j, float wantx);
+    void releasecurve (const juce::MouseEvent& e);
+    void finishpointdrag (int j);
+    void doubleclickcurve (const juce::MouseEvent& e, int code);
+    void pressslot (int code, const juce::MouseEvent& e);
+    void selectslot (int slot);
+    void releasechooser();
+    static void placepointer (const juce::MouseEvent& e, juce::Point<float> screen);
+    // The right-click menu (contextmenu.cpp).
+    void showmenu();
 
     // Render passes (editorrender.cpp), in frame order.
     void drawbase();

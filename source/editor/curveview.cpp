@@ -33,3 +33,10 @@ void curveview::calcvis (const std::vector<point>& points)
         v[5] = 1.0f;
     }
 }
+
+void curveview::calcvis (const controls& panel)
+{
+    if (panel.displayedcurveindex() == 0 && panel.selectedslot != 0)
+        return;
+    calcvis (panel.displayedcurve());
+}

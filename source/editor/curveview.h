@@ -4,6 +4,7 @@
 // sample 2.3 units either side of the curve, as one 1136-vertex triangle strip
 // of (x, y, side) with x and y as fractions of the panel (y up).
 #include "source/curves/curveiterator.h"
+#include "source/editor/controls.h"
 
 #include <array>
 
@@ -16,6 +17,9 @@ public:
     // Rebuilds `visvertices` from `points` (a valid curve; disabled points are
     // skipped). Allocates nothing once the iterator's copy has room.
     void calcvis (const std::vector<point>& points);
+    // The curve of the panel's selected slot. An empty slot leaves the strip
+    // as it is (the line pass does not draw it then).
+    void calcvis (const controls& panel);
 
     std::array<float, 3 * vertices> visvertices {};
 

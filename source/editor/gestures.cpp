@@ -1,16 +1,303 @@
-// Pointer input: hover tracking, knob and slider drags, curve edits, slots and
-// the curve chooser (message thread).
+// Pointer input (message thread): the dispatch between knobs and slider rows,
+// curve points and handles, slots and the curve chooser, the seed button and
+// the logo. Curve edits happen on the editor's copy while the pointer moves
+// and reach the processor when the gesture ends.
 #include "source/editor/VelloranAudioProcessorEditor.h"
+#include "source/processor/VelloranAudioProcessor.h"
 
-void VelloranAudioProcessorEditor::mouseMove (const juce::MouseEvent& e)
+#include <cmath>
+
+namespace
 {
-    panel.hover = panel.recalc_hover (e.position.x, e.position.y, currentscale(), renderscale > 0.0f);
+bool isknob (const controls& c, int code) { return code >= 0 && code < c.knobcount; }
+bool isrow (int code) { return code < -20; }
+bool ispointorhandle (const controls& c, int code) { return code >= c.knobcount; }
+bool finewanted (const juce::MouseEvent& e) { return e.mods.isShiftDown() || e.mods.isAltDown(); }
+
+// Names the undo step of a finished gesture and begins the next one. JUCE's
+// parameter tree hands a parameter change to the undo manager only when its
+// timer (up to half a second later) copies the value into the state tree;
+// copying the state does that now, so that the gesture's last changes land in
+// the step named here instead of in a following step without a name.
+void nameundostep (VelloranAudioProcessor& p, const juce::String& name)
+{
+    p.apvts->copyState();
+    p.undomanager.setCurrentTransactionName (name);
+    p.undomanager.beginNewTransaction();
 }
+} // namespace
+
+// Puts the pointer (hidden during the drag) back where the user sees the item.
+void VelloranAudioProcessorEditor::placepointer (const juce::MouseEvent& e, juce::Point<float> screen)
+{
+    juce::MouseInputSource source (e.source);
+    source.setScreenPosition (screen);
+}
+
+std::function<void (const juce::URL&)> VelloranAudioProcessorEditor::openbrowser = [] (const juce::URL& url)
+{
+    url.launchInDefaultBrowser();
+};
+
+const juce::URL VelloranAudioProcessorEditor::vendorpage { "https://orchardly.example/velloran" };
+
+juce::RangedAudioParameter* VelloranAudioProcessorEditor::parameter (const juce::String& id) const
+{
+    return audioprocessor.apvts->getParameter (id);
+}
+
+void VelloranAudioProcessorEditor::setparameter (const juce::String& id, float normalised)
+{
+    if (auto* p = parameter (id))
+        p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+}
+
+void VelloranAudioProcessorEditor::gesture (const juce::String& id, bool begin)
+{
+    if (auto* p = parameter (id))
+    {
+        if (begin)
+            p->beginChangeGesture();
+        else
+            p->endChangeGesture();
+    }
+}
+
+int VelloranAudioProcessorEditor::hoverat (const juce::MouseEvent& e)
+{
+    return panel.recalc_hover (e.position.x, e.position.y, currentscale(), renderscale > 0.0f);
+}
+
+// The logo's shine restarts when the pointer arrives on it and the last sweep has run out.
+void VelloranAudioProcessorEditor::sethover (int code)
+{
+    if (code == hovercode::logo && panel.hover != hovercode::logo && motion.shineprog <= animation::shineend)
+        motion.shineprog = 0.0f;
+    const int previous = panel.hover;
+    panel.hover = code;
+    if (panel.chooserslot >= 1 && code != previous)
+    {
+        panel.chooserconflict = false;
+        if (panel.chooserhover > 0)
+            for (int m = 1; m <= 4; ++m)
+                if (m != panel.chooserslot && panel.curveslots[static_cast<size_t> (m)] == panel.chooserhover)
+                    panel.chooserconflict = true;
+        motion.pointhands (code, previous, panel);
+    }
+}
+
+void VelloranAudioProcessorEditor::mouseMove (const juce::MouseEvent& e) { sethover (hoverat (e)); }
 
 void VelloranAudioProcessorEditor::mouseExit (const juce::MouseEvent&) { panel.hover = hovercode::nothing; }
 
-void VelloranAudioProcessorEditor::mouseDown (const juce::MouseEvent&) {}
-void VelloranAudioProcessorEditor::mouseDrag (const juce::MouseEvent&) {}
-void VelloranAudioProcessorEditor::mouseUp (const juce::MouseEvent&) {}
-void VelloranAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent&) {}
-void VelloranAudioProcessorEditor::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) {}
+void VelloranAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
+{
+    if (renderscale < 0.0f)
+        return;
+    if (e.mods.isRightButtonDown() && ! e.mods.isLeftButtonDown())
+    {
+        panel.hover = hoverat (e);
+        showmenu();
+        return;
+    }
+    panel.hover = hoverat (e);
+    panel.held = panel.hover;
+    const int held = panel.held;
+    if (panel.chooserslot >= 1)
+    {
+        if (held == hovercode::nothing)
+        {
+            panel.chooserslot = 0;
+            panel.hover = hoverat (e);
+            panel.ignorerelease = true;
+        }
+        return;
+    }
+    if (held >= 0 || isrow (held))
+    {
+        drag.dragoffset = 0.0f;
+        drag.finemode = false;
+        audioprocessor.undomanager.beginNewTransaction();
+        drag.pressposition = e.getScreenPosition();
+        e.source.enableUnboundedMouseMovement (true);
+        if (ispointorhandle (panel, held))
+            presscurve (held - panel.knobcount);
+        else if (isrow (held))
+        {
+            drag.slider = panel.visiblesliders[static_cast<size_t> (held + 30)];
+            const auto& s = panel.sliders[static_cast<size_t> (drag.slider)];
+            drag.dragstart = s.value;
+            gesture (s.id, true);
+        }
+        else
+        {
+            const auto& k = panel.knobs[static_cast<size_t> (held)];
+            drag.dragstart = k.value;
+            panel.syncdrag = k.id == "length" && e.mods.isCtrlDown();
+            gesture (panel.syncdrag ? juce::String ("sync") : k.id, true);
+        }
+    }
+    else if (held >= -10 && held <= -2)
+        pressslot (held, e);
+    else if (held == hovercode::seedbutton)
+    {
+        const auto seed = juce::Time::currentTimeMillis();
+        audioprocessor.reseed (seed);
+        motion.randcubes (seed);
+    }
+}
+
+void VelloranAudioProcessorEditor::mouseDrag (const juce::MouseEvent& e)
+{
+    if (renderscale < 0.0f)
+        return;
+    const int held = panel.held;
+    if (panel.chooserslot >= 1)
+    {
+        const int code = hoverat (e);
+        sethover (code != held ? hovercode::nothing : code);
+        return;
+    }
+    if (isknob (panel, held) || isrow (held))
+        dragcontrol (e);
+    else if (ispointorhandle (panel, held))
+        dragcurve (e);
+    else if (held == hovercode::logo)
+        sethover (hoverat (e) == hovercode::logo ? hovercode::logo : hovercode::nothing);
+}
+
+// Knob or slider row: vertical or horizontal travel (up and right increase),
+// fine with shift or alt, the overshoot beyond either end absorbed.
+void VelloranAudioProcessorEditor::dragcontrol (const juce::MouseEvent& e)
+{
+    const int d = juce::roundToInt (e.position.y - e.mouseDownPosition.y) - juce::roundToInt (e.position.x - e.mouseDownPosition.x);
+    const bool wanted = finewanted (e);
+    if (wanted && ! drag.finemode)
+        drag.dragstart -= static_cast<float> (d) * 0.0045f;
+    else if (! wanted && drag.finemode)
+        drag.dragstart += static_cast<float> (d) * 0.0045f;
+    drag.finemode = wanted;
+    const float v = drag.dragstart - (drag.finemode ? 0.0005f : 0.005f) * static_cast<float> (d);
+    const float sent = v - drag.dragoffset;
+    const int held = panel.held;
+    if (isrow (held))
+        setparameter (panel.sliders[static_cast<size_t> (drag.slider)].id, sent);
+    else if (panel.knobs[static_cast<size_t> (held)].id != "length")
+        setparameter (panel.knobs[static_cast<size_t> (held)].id, sent);
+    else if (e.mods.isCtrlDown())
+    {
+        if (! panel.syncdrag)
+        {
+            gesture ("sync", true);
+            gesture ("length", false);
+            panel.syncdrag = true;
+        }
+        setparameter ("sync", (std::max (sent, 0.0f) * 15.0f + 1.0f) * 0.0625f);
+    }
+    else
+    {
+        if (panel.syncvalue > 0)
+            setparameter ("sync", 0.0f);
+        if (panel.syncdrag)
+        {
+            gesture ("sync", false);
+            gesture ("length", true);
+            panel.syncdrag = false;
+        }
+        setparameter ("length", sent);
+    }
+    drag.dragoffset = std::max (std::min (drag.dragoffset, v + 0.1f), v - 1.1f);
+}
+
+void VelloranAudioProcessorEditor::mouseUp (const juce::MouseEvent& e)
+{
+    if (renderscale < 0.0f)
+        return;
+    if (std::exchange (panel.ignorerelease, false))
+        return;
+    const int before = panel.hover;
+    if (panel.chooserslot >= 1)
+    {
+        releasechooser();
+        return;
+    }
+    if (before >= 0 || isrow (before))
+    {
+        e.source.enableUnboundedMouseMovement (false);
+        if (ispointorhandle (panel, panel.held))
+            releasecurve (e);
+        else
+            releasecontrol (e);
+        return;
+    }
+    if (before >= -20 && before <= -1)
+    {
+        // Pressed on the logo and released there, without leaving it: the vendor's page.
+        const int now = hoverat (e);
+        if (now == hovercode::logo && before == hovercode::logo && panel.held == hovercode::logo)
+            openbrowser (vendorpage);
+        sethover (now);
+    }
+}
+
+void VelloranAudioProcessorEditor::releasecontrol (const juce::MouseEvent& e)
+{
+    placepointer (e, drag.pressposition.toFloat());
+    const int held = panel.held;
+    juce::String name;
+    if (isrow (held))
+    {
+        const auto& s = panel.sliders[static_cast<size_t> (drag.slider)];
+        name = (s.value - drag.dragstart >= 0.0f ? "Increased " : "Decreased ") + s.name;
+        gesture (s.id, false);
+    }
+    else if (isknob (panel, held))
+    {
+        const auto& k = panel.knobs[static_cast<size_t> (held)];
+        name = (k.value - drag.dragstart >= 0.0f ? "Increased " : "Decreased ") + k.name;
+        gesture (panel.syncdrag ? juce::String ("sync") : k.id, false);
+        panel.syncdrag = false;
+    }
+    nameundostep (audioprocessor, name);
+}
+
+void VelloranAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (renderscale < 0.0f || panel.chooserslot >= 1)
+        return;
+    const int code = hoverat (e);
+    if (isknob (panel, code) || isrow (code))
+    {
+        const auto& name = isrow (code) ? panel.sliders[static_cast<size_t> (panel.visiblesliders[static_cast<size_t> (code + 30)])].name
+                                        : panel.knobs[static_cast<size_t> (code)].name;
+        const auto& id = isrow (code) ? panel.sliders[static_cast<size_t> (panel.visiblesliders[static_cast<size_t> (code + 30)])].id
+                                      : panel.knobs[static_cast<size_t> (code)].id;
+        const float reset = isrow (code) ? panel.sliders[static_cast<size_t> (panel.visiblesliders[static_cast<size_t> (code + 30)])].resetvalue
+                                         : panel.knobs[static_cast<size_t> (code)].resetvalue;
+        setparameter (id, reset);
+        nameundostep (audioprocessor, "Reset " + name);
+        return;
+    }
+    doubleclickcurve (e, code);
+}
+
+void VelloranAudioProcessorEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (renderscale < 0.0f || panel.chooserslot >= 1)
+        return;
+    const int code = panel.hover;
+    const float step = finewanted (e) ? 0.03f : 0.2f;
+    if (isknob (panel, code))
+    {
+        // The length knob shows the synced length in sync mode; the wheel
+        // turns the free length from where that stands.
+        const auto& k = panel.knobs[static_cast<size_t> (code)];
+        const float value = k.id == "length" ? panel.lengthvalue : k.value;
+        setparameter (k.id, value + wheel.deltaY * step);
+    }
+    else if (isrow (code) && code + 30 < static_cast<int> (panel.visiblesliders.size()))
+    {
+        const auto& s = panel.sliders[static_cast<size_t> (panel.visiblesliders[static_cast<size_t> (code + 30)])];
+        setparameter (s.id, s.value + wheel.deltaY * step);
+    }
+}

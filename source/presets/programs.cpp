@@ -12,6 +12,7 @@ void VelloranAudioProcessor::setCurrentProgram (int index)
     if (slot.seed == 0)
         slot.seed = juce::Time::currentTimeMillis();
     applycurrentslot (false);
+    flushundo();
     undomanager.beginNewTransaction();
 }
 

@@ -19,7 +19,10 @@ class VelloranAudioProcessor : public loomworks_dsp
 {
 public:
     static constexpr int programcount = 18;
-    static constexpr int maxshimmerchannels = 16;
+    // SoundTouch declares 16 channels, but its multi-channel filter asserts
+    // fewer than 16 (and the Debian build keeps the assertion): a 16-channel
+    // layout (third-order ambisonic) would abort the host.
+    static constexpr int maxshimmerchannels = 15;
     static constexpr double maxsyncedseconds = 30.0;
 
     VelloranAudioProcessor();
@@ -74,6 +77,11 @@ public:
     // Inserts (x, y) before the first later point; returns its index.
     int insertpoint (float x, float y);
     void movepoint (int point, float x, float y);
+    // Replaces the selected curve's points (a drag that reordered points);
+    // refuses points that break the curve invariants.
+    bool replacecurvepoints (const std::vector<point>& points);
+    // The current program's seed (the editor's seed button); no undo step.
+    void reseed (int64_t seed);
     void resetcurve();
     // A text that does not parse leaves the curve as it was.
     void pastecurve (const juce::String& text);

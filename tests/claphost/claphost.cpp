@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,47 @@ host::host()
     params.request_flush = [] (const clap_host* h) { ++self (h).flushrequests; };
     state.mark_dirty = [] (const clap_host* h) { ++self (h).dirtymarks; };
     tail.changed = [] (const clap_host* h) { ++self (h).tailchanges; };
+    audioports.is_rescan_flag_supported = [] (const clap_host*, uint32_t) { return true; };
+    audioports.rescan = [] (const clap_host* h, uint32_t flags)
+    {
+        ++self (h).portrescans;
+        self (h).portrescanflags |= flags;
+    };
+    presetload.on_error = [] (const clap_host* h, uint32_t, const char*, const char*, int32_t, const char* message)
+    { self (h).preseterrors.emplace_back (message != nullptr ? message : ""); };
+    presetload.loaded = [] (const clap_host* h, uint32_t, const char*, const char* key)
+    { self (h).presetsloaded.emplace_back (key != nullptr ? key : ""); };
+    log.log = [] (const clap_host* h, clap_log_severity severity, const char* message)
+    { self (h).logged.push_back ({ severity, message != nullptr ? message : "" }); };
+    threadcheck.is_main_thread = [] (const clap_host* h) { return std::this_thread::get_id() == self (h).mainthread; };
+    threadcheck.is_audio_thread = [] (const clap_host* h) { return std::this_thread::get_id() == self (h).mainthread; };
+    timersupport.register_timer = [] (const clap_host* h, uint32_t period, clap_id* id)
+    {
+        auto& me = self (h);
+        *id = me.nexttimer++;
+        me.timers.push_back ({ *id, std::max (period, 1u), std::chrono::steady_clock::now() });
+        return true;
+    };
+    timersupport.unregister_timer = [] (const clap_host* h, clap_id id)
+    {
+        auto& t = self (h).timers;
+        const auto found = std::find_if (t.begin(), t.end(), [id] (const timer& x) { return x.id == id; });
+        if (found == t.end())
+            return false;
+        t.erase (found);
+        return true;
+    };
+    fdsupport.register_fd = [] (const clap_host* h, int fd, clap_posix_fd_flags flags)
+    { return self (h).fds.emplace (fd, flags).second; };
+    fdsupport.modify_fd = [] (const clap_host* h, int fd, clap_posix_fd_flags flags)
+    {
+        auto found = self (h).fds.find (fd);
+        if (found == self (h).fds.end())
+            return false;
+        found->second = flags;
+        return true;
+    };
+    fdsupport.unregister_fd = [] (const clap_host* h, int fd) { return self (h).fds.erase (fd) == 1; };
     clap.get_extension = [] (const clap_host* h, const char* id) -> const void*
     {
         auto& me = self (h);
@@ -60,11 +102,58 @@ host::host()
             return &me.state;
         if (std::strcmp (id, clapids::tail) == 0)
             return &me.tail;
+        if (std::strcmp (id, clapids::audioports) == 0)
+            return &me.audioports;
+        if (std::strcmp (id, clapids::presetload) == 0)
+            return &me.presetload;
+        if (std::strcmp (id, clapids::log) == 0)
+            return &me.log;
+        if (std::strcmp (id, clapids::threadcheck) == 0)
+            return &me.threadcheck;
+        if (me.offereventloop && std::strcmp (id, clapids::timersupport) == 0)
+            return &me.timersupport;
+        if (me.offereventloop && std::strcmp (id, clapids::posixfdsupport) == 0)
+            return &me.fdsupport;
         return nullptr;
     };
     clap.request_restart = [] (const clap_host*) {};
     clap.request_process = [] (const clap_host*) {};
     clap.request_callback = [] (const clap_host* h) { ++self (h).callbackrequests; };
+}
+
+void host::runeventloop (const clap_plugin* plugin, std::chrono::milliseconds duration)
+{
+    using clock = std::chrono::steady_clock;
+    const auto* timercallback = static_cast<const clap_plugin_timer_support*> (plugin->get_extension (plugin, clapids::timersupport));
+    const auto* fdcallback = static_cast<const clap_plugin_posix_fd_support*> (plugin->get_extension (plugin, clapids::posixfdsupport));
+    const auto end = clock::now() + duration;
+    while (clock::now() < end)
+    {
+        std::vector<pollfd> waiting;
+        for (const auto& [fd, flags] : fds)
+            waiting.push_back ({ fd, static_cast<short> (((flags & clap_posix_fd_read) != 0 ? POLLIN : 0)
+                                                         | ((flags & clap_posix_fd_write) != 0 ? POLLOUT : 0)),
+                                 0 });
+        ::poll (waiting.data(), waiting.size(), 5);
+        for (const auto& w : waiting)
+        {
+            clap_posix_fd_flags ready = 0;
+            ready |= (w.revents & POLLIN) != 0 ? clap_posix_fd_read : 0;
+            ready |= (w.revents & POLLOUT) != 0 ? clap_posix_fd_write : 0;
+            ready |= (w.revents & (POLLERR | POLLHUP)) != 0 ? clap_posix_fd_error : 0;
+            if (ready != 0 && fds.count (w.fd) != 0 && fdcallback != nullptr)
+                fdcallback->on_fd (plugin, w.fd, ready);
+        }
+        const auto now = clock::now();
+        for (size_t i = 0; i < timers.size(); ++i)
+        {
+            if (timers[i].due > now)
+                continue;
+            timers[i].due = now + std::chrono::milliseconds (timers[i].period);
+            if (timercallback != nullptr)
+                timercallback->on_timer (plugin, timers[i].id);
+        }
+    }
 }
 
 // ---- events -----------------------------------------------------------------
@@ -149,6 +238,12 @@ instance::instance (const module& m, host& h)
     tail = static_cast<const clap_plugin_tail*> (plugin->get_extension (plugin, clapids::tail));
     latency = static_cast<const clap_plugin_latency*> (plugin->get_extension (plugin, clapids::latency));
     render = static_cast<const clap_plugin_render*> (plugin->get_extension (plugin, clapids::render));
+    portsconfig = static_cast<const clap_plugin_audio_ports_config*> (plugin->get_extension (plugin, clapids::audioportsconfig));
+    configurable = static_cast<const clap_plugin_configurable_audio_ports*> (
+        plugin->get_extension (plugin, clapids::configurableaudioports));
+    surround = static_cast<const clap_plugin_surround*> (plugin->get_extension (plugin, clapids::surround));
+    ambisonic = static_cast<const clap_plugin_ambisonic*> (plugin->get_extension (plugin, clapids::ambisonic));
+    presetload = static_cast<const clap_plugin_preset_load*> (plugin->get_extension (plugin, clapids::presetload));
 }
 
 instance::~instance()
@@ -209,6 +304,36 @@ clap_process_status instance::process (std::vector<float>& left, std::vector<flo
         std::copy (left.begin(), left.begin() + frames, outleft.begin());
         std::copy (right.begin(), right.begin() + frames, outright.begin());
     }
+    return status;
+}
+
+clap_process_status instance::process (std::vector<std::vector<float>>& channels, uint32_t frames, bool inplace)
+{
+    const auto count = static_cast<uint32_t> (channels.size());
+    outchannels.assign (count, std::vector<float> (frames, std::numeric_limits<float>::quiet_NaN()));
+    std::vector<float*> inputs, outputs;
+    for (uint32_t c = 0; c < count; ++c)
+    {
+        inputs.push_back (channels[c].data());
+        outputs.push_back (inplace ? channels[c].data() : outchannels[c].data());
+    }
+    clap_audio_buffer inbuffer { inputs.data(), nullptr, count, 0, 0 };
+    clap_audio_buffer outbuffer { outputs.data(), nullptr, count, 0, 0 };
+    inputevents none;
+    outputevents discard;
+    clap_process p {};
+    p.steady_time = steadytime;
+    p.frames_count = frames;
+    p.audio_inputs = &inbuffer;
+    p.audio_outputs = &outbuffer;
+    p.audio_inputs_count = 1;
+    p.audio_outputs_count = 1;
+    p.in_events = none.get();
+    p.out_events = discard.get();
+    steadytime += frames;
+    const auto status = plugin->process (plugin, &p);
+    if (inplace)
+        outchannels = channels;
     return status;
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 // A small CLAP host for the tests: loads a .clap with dlopen(RTLD_NOW), offers
-// the host extensions the plug-in asks for (params, state, tail) and records
-// what the plug-in calls, and drives instances through their lifecycle.
+// the host extensions the plug-in asks for (params, state, tail, audio-ports,
+// preset-load, log, thread-check) and records what the plug-in calls, and
+// drives instances through their lifecycle.
 #include "source/binding/clap_abi.h"
 
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace claphost
@@ -34,11 +38,49 @@ public:
     int dirtymarks = 0;
     bool offerextensions = true;
 
+    int portrescans = 0;
+    uint32_t portrescanflags = 0;
+    // preset-load: the messages of on_error, the keys of loaded
+    std::vector<std::string> preseterrors;
+    std::vector<std::string> presetsloaded;
+    // clap.log
+    struct logline
+    {
+        clap_log_severity severity;
+        std::string message;
+    };
+    std::vector<logline> logged;
+    // clap.thread-check: the thread that created the host is the main thread.
+    std::thread::id mainthread = std::this_thread::get_id();
+
+    // clap.timer-support and clap.posix-fd-support, offered when set before
+    // an instance is created.
+    bool offereventloop = false;
+    struct timer
+    {
+        clap_id id;
+        uint32_t period;
+        std::chrono::steady_clock::time_point due;
+    };
+    std::vector<timer> timers;
+    std::map<int, clap_posix_fd_flags> fds;
+    // Runs the host's event loop on this thread for `duration`: waits on the
+    // registered descriptors (level-triggered, as hosts do) and fires due
+    // timers, calling back `plugin`.
+    void runeventloop (const clap_plugin* plugin, std::chrono::milliseconds duration);
+
 private:
     clap_host clap {};
     clap_host_params params {};
     clap_host_state state {};
     clap_host_tail tail {};
+    clap_host_audio_ports audioports {};
+    clap_host_preset_load presetload {};
+    clap_host_log log {};
+    clap_host_thread_check threadcheck {};
+    clap_host_timer_support timersupport {};
+    clap_host_posix_fd_support fdsupport {};
+    clap_id nexttimer = 1;
 };
 
 // Input event list built by the test (events must be added in time order).
@@ -91,6 +133,11 @@ public:
     const clap_plugin_tail* tail = nullptr;
     const clap_plugin_latency* latency = nullptr;
     const clap_plugin_render* render = nullptr;
+    const clap_plugin_audio_ports_config* portsconfig = nullptr;
+    const clap_plugin_configurable_audio_ports* configurable = nullptr;
+    const clap_plugin_surround* surround = nullptr;
+    const clap_plugin_ambisonic* ambisonic = nullptr;
+    const clap_plugin_preset_load* presetload = nullptr;
 
     bool activate (double rate, uint32_t minframes, uint32_t maxframes);
     void deactivate();
@@ -100,6 +147,12 @@ public:
     clap_process_status process (std::vector<float>& left, std::vector<float>& right, uint32_t frames, bool inplace,
                                  const inputevents* in = nullptr, outputevents* out = nullptr,
                                  const clap_event_transport* transport = nullptr);
+
+    // Processes one block on the main ports with as many channels as
+    // `channels` holds (in place, or out of place into `outchannels`, which
+    // start filled with NaN).
+    clap_process_status process (std::vector<std::vector<float>>& channels, uint32_t frames, bool inplace);
+    std::vector<std::vector<float>> outchannels;
 
     double value (clap_id id) const;
     // Sets values through flush (main thread while inactive, audio thread while active).

@@ -99,10 +99,11 @@ TEST (GuiFramework, OnlyScaledBuffersFollowDpi)
 TEST (GuiFramework, FontsDrawNothingForAnEmptyStringAndRevealTheReadout)
 {
     GL_TEST_OR_SKIP();
-    glwindow window (368, 334);
-    ASSERT_TRUE (window.live());
+    // The fonts outlive the window, whose closing context releases them.
     smallfont small;
     handmedown readout;
+    glwindow window (368, 334);
+    ASSERT_TRUE (window.live());
     const float white[4] { 1, 1, 1, 1 }, clear[4] { 1, 1, 1, 0 };
     // The readout "1.58s" at the panel's length label, scale 1, revealed up to letter `last`.
     auto reveal = [&] (float last, float first, const juce::String& text)

@@ -22,6 +22,13 @@ struct plane
     float get (int x, int y) const { return inside (x, y) ? at (x, y) : 0.0f; }
 };
 
+// The three channels of a channel-packed sprite image.
+struct rgbplanes
+{
+    plane r, g, b;
+    rgbplanes (int w, int h) : r (w, h), g (w, h), b (w, h) {}
+};
+
 // Coverage of whatever fn fills (any colour counts as full ink).
 plane render (int w, int h, const std::function<void (juce::Graphics&)>& fn);
 plane renderpath (int w, int h, const juce::Path& p);

@@ -32,7 +32,6 @@ bitglyph fromfreetype (const char* file, int code)
     monoglyph m = renderglyphmono (file, 11, (unsigned) code);
     bitglyph g;
     g.code = code;
-    g.advance = m.advance;
     // trim empty rows and columns
     int x0 = m.width, x1 = -1, y0 = m.height, y1 = -1;
     for (int y = 0; y < m.height; ++y)
@@ -45,11 +44,12 @@ bitglyph fromfreetype (const char* file, int code)
     if (x1 < 0)
     {
         g.yoffset = smallbaseline;
+        g.advance = m.advance;
         return g;
     }
     g.width = x1 - x0 + 1;
     g.height = y1 - y0 + 1;
-    g.xoffset = std::max (0, m.left + x0);
+    g.xoffset = 0;   // tight set: the ink starts at the pen ...
     g.yoffset = smallbaseline - m.top + y0;
     for (int y = y0; y <= y1; ++y)
     {
@@ -58,7 +58,7 @@ bitglyph fromfreetype (const char* file, int code)
             row += m.ink (x, y) ? '#' : '.';
         g.rows.push_back (row);
     }
-    g.advance = std::max (g.advance, g.xoffset + g.width + 1);
+    g.advance = g.width + 1;   // ... and one blank column follows, as in the fixed rows ("A", "0", ")")
     return g;
 }
 

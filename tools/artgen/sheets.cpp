@@ -1,6 +1,7 @@
 // Sprite atlases: the curve chooser note (paper_en, paper_jp) and the hands.
 
 #include "art.h"
+#include "notefold.h"
 
 #include "source/editor/sprites.h"
 
@@ -16,12 +17,6 @@ using namespace juce;
 
 namespace
 {
-struct rgbplanes
-{
-    plane r, g, b;
-    rgbplanes (int w, int h) : r (w, h), g (w, h), b (w, h) {}
-};
-
 // Copies the box region (dx, dy, w, h) into the atlas at (sx, sy).
 void blit (rgbplanes& atlas, const rgbplanes& box, const int* e)
 {
@@ -108,29 +103,39 @@ Path celltext (const notestyle& s, int cell)
                     : alignedtext (s.font, cellname (s, cell), s.textright, cy, 1.0f);
 }
 
-rgbplanes openframe (const notestyle& s)
+constexpr float earsize = 34.0f;
+
+// The sheet with its top-right corner turned down, and the turned-down flap.
+Path sheetoutline (const notestyle& s)
 {
-    rgbplanes p (chooserbox, chooserbox);
     auto& r = s.body;
-    const float ear = 34.0f;
     Path sheet;
     sheet.startNewSubPath (r.getX(), r.getY());
-    sheet.lineTo (r.getRight() - ear, r.getY());
-    sheet.lineTo (r.getRight(), r.getY() + ear);
+    sheet.lineTo (r.getRight() - earsize, r.getY());
+    sheet.lineTo (r.getRight(), r.getY() + earsize);
     sheet.lineTo (r.getRight(), r.getBottom());
     sheet.lineTo (r.getX(), r.getBottom());
     sheet.closeSubPath();
-    Path earflap;
-    earflap.startNewSubPath (r.getRight() - ear, r.getY());
-    earflap.lineTo (r.getRight() - ear + 3.0f, r.getY() + ear - 3.0f);
-    earflap.lineTo (r.getRight(), r.getY() + ear);
-    earflap.closeSubPath();
+    return sheet;
+}
 
-    p.b = renderpath (chooserbox, chooserbox, sheet);
-    p.g = p.b;
-    // the dog-ear and the two creases along which the note folds stay gray
-    plane unlit = render (chooserbox, chooserbox, [&] (Graphics& g) {
-        g.fillPath (earflap);
+Path earflap (const notestyle& s)
+{
+    auto& r = s.body;
+    Path flap;
+    flap.startNewSubPath (r.getRight() - earsize, r.getY());
+    flap.lineTo (r.getRight() - earsize + 3.0f, r.getY() + earsize - 3.0f);
+    flap.lineTo (r.getRight(), r.getY() + earsize);
+    flap.closeSubPath();
+    return flap;
+}
+
+// The dog-ear and the crease marks along which the note folds stay gray.
+plane unlitmarks (const notestyle& s)
+{
+    auto& r = s.body;
+    return render (chooserbox, chooserbox, [&] (Graphics& g) {
+        g.fillPath (earflap (s));
         // fold marks near the edges only, clear of the printing
         for (float k = 0.0f; k < 3.0f; k += 1.0f)
         {
@@ -140,12 +145,18 @@ rgbplanes openframe (const notestyle& s)
             g.fillRect (Rectangle<float> (r.getCentreX() - 1.0f, r.getBottom() - 13.0f - 15.0f * k, 2.0f, 9.0f));
         }
     });
-    knockout (p.g, unlit);
+}
 
+// The dark ink of the open note: with the sheet's outline for frame 0, without
+// it for the printing that the folding frames map onto the sheet.
+plane printing (const notestyle& s, bool withoutline)
+{
+    auto& r = s.body;
     plane ink = render (chooserbox, chooserbox, [&] (Graphics& g) {
         PathStrokeType outline (3.5f, PathStrokeType::curved, PathStrokeType::rounded);
-        g.strokePath (sheet, outline);
-        g.strokePath (earflap, outline);
+        if (withoutline)
+            g.strokePath (sheetoutline (s), outline);
+        g.strokePath (earflap (s), outline);
         // heading and its rule
         g.fillPath (centredtext (s.titlefont, s.title, r.getCentreX(), r.getY() + (s.celly0 - r.getY()) * 0.45f));
         g.fillRect (Rectangle<float> (s.cellx0 + 10.0f, s.celly0 - 12.0f, s.cellx1 - s.cellx0 - 20.0f, 3.0f));
@@ -161,9 +172,28 @@ rgbplanes openframe (const notestyle& s)
         }
     });
     wear (ink, s.japanese ? 41 : 40, 0.1f, 2.0f);
-    p.r = ink;
+    return ink;
+}
+
+rgbplanes openframe (const notestyle& s)
+{
+    rgbplanes p (chooserbox, chooserbox);
+    p.b = renderpath (chooserbox, chooserbox, sheetoutline (s));
+    p.g = p.b;
+    knockout (p.g, unlitmarks (s));
+    p.r = printing (s, true);
     shadowinto (p, 10, 11);
     return p;
+}
+
+notesheet foldingsheet (const notestyle& s)
+{
+    notesheet n;
+    n.body = s.body;
+    n.ear = earsize;
+    n.print = printing (s, false);
+    n.unlit = unlitmarks (s);
+    return n;
 }
 
 rgbplanes strikeframe (const notestyle& s)
@@ -184,115 +214,6 @@ rgbplanes strikeframe (const notestyle& s)
             if (area.v[i] > 0.0f)
                 p.b.v[i] = (float) (32 * cell) / 255.0f;
     }
-    return p;
-}
-
-// Folding note: four quarter sheets in 3-D, folded first top over bottom, then
-// right over left, seen in perspective and fitted into the frame's rectangle.
-struct vec3
-{
-    float x, y, z;
-};
-
-rgbplanes foldframe (const notestyle& s, int frame, const int* e)
-{
-    float t1 = std::min (1.0f, (float) frame / 6.0f);
-    float t2 = std::clamp (((float) frame - 6.0f) / 7.0f, 0.0f, 1.0f);
-    float a1 = t1 * MathConstants<float>::pi, a2 = t2 * MathConstants<float>::pi;
-    const float D = 4.5f;
-    const vec3 light { -0.34f, 0.42f, 0.84f };
-
-    auto xform = [&] (vec3 p, bool top, bool right) {
-        if (top)
-            p = { p.x, p.y * std::cos (a1) - p.z * std::sin (a1), p.y * std::sin (a1) + p.z * std::cos (a1) + 0.012f * t1 };
-        if (right)
-            p = { p.x * std::cos (a2) - p.z * std::sin (a2), p.y, p.x * std::sin (a2) + p.z * std::cos (a2) + 0.024f * t2 };
-        return p;
-    };
-    auto project = [&] (vec3 p) { float k = D / (D - p.z); return Point<float> (p.x * k, -p.y * k); };
-
-    struct face
-    {
-        std::array<Point<float>, 4> corners;
-        std::vector<std::pair<Point<float>, Point<float>>> lines;
-        float depth;
-        bool lit, front;
-    };
-    std::vector<face> faces;
-    for (int q = 0; q < 4; ++q)
-    {
-        bool top = q < 2, right = (q % 2) == 1;
-        float x0 = right ? 0.0f : -1.0f, y0 = top ? 0.0f : -1.0f;
-        vec3 c[4] = { { x0, y0, 0 }, { x0 + 1, y0, 0 }, { x0 + 1, y0 + 1, 0 }, { x0, y0 + 1, 0 } };
-        face f;
-        float depth = 0;
-        vec3 tc[4];
-        for (int k = 0; k < 4; ++k)
-        {
-            tc[k] = xform (c[k], top, right);
-            f.corners[(size_t) k] = project (tc[k]);
-            depth += tc[k].z;
-        }
-        f.depth = depth / 4.0f;
-        vec3 u { tc[1].x - tc[0].x, tc[1].y - tc[0].y, tc[1].z - tc[0].z };
-        vec3 v { tc[3].x - tc[0].x, tc[3].y - tc[0].y, tc[3].z - tc[0].z };
-        vec3 n { u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x };
-        f.front = n.z >= 0.0f;
-        if (! f.front)
-            n = { -n.x, -n.y, -n.z };
-        float len = std::sqrt (n.x * n.x + n.y * n.y + n.z * n.z);
-        f.lit = (n.x * light.x + n.y * light.y + n.z * light.z) / len > 0.7f;
-        // rows of printed names on the front side
-        if (f.front)
-            for (int row = 0; row < 2; ++row)
-            {
-                float y = y0 + 0.3f + 0.4f * (float) row;
-                float xa = right ? 0.35f : -0.85f, xb = right ? 0.85f : -0.35f;
-                f.lines.emplace_back (project (xform ({ xa, y, 0 }, top, right)), project (xform ({ xb, y, 0 }, top, right)));
-            }
-        faces.push_back (f);
-    }
-    std::stable_sort (faces.begin(), faces.end(), [] (const face& a, const face& b) { return a.depth < b.depth; });
-
-    // fit the projected sheet plus its shadow into the sprite rectangle
-    const int sox = 8, soy = 9;
-    float minx = 1e9f, miny = 1e9f, maxx = -1e9f, maxy = -1e9f;
-    for (auto& f : faces)
-        for (auto& c : f.corners)
-        {
-            minx = std::min (minx, c.x); maxx = std::max (maxx, c.x);
-            miny = std::min (miny, c.y); maxy = std::max (maxy, c.y);
-        }
-    Rectangle<float> bb (minx, miny, maxx - minx, maxy - miny);
-    Rectangle<float> target ((float) e[spritedx] + 3.0f, (float) e[spritedy] + 3.0f,
-                             (float) e[spritew] - 6.0f - (float) sox, (float) e[spriteh] - 6.0f - (float) soy);
-    auto fit = AffineTransform::fromTargetPoints (bb.getTopLeft(), target.getTopLeft(),
-                                                  bb.getTopRight(), target.getTopRight(),
-                                                  bb.getBottomLeft(), target.getBottomLeft());
-
-    rgbplanes p (chooserbox, chooserbox);
-    for (auto& f : faces)
-    {
-        Path poly;
-        poly.startNewSubPath (f.corners[0].transformedBy (fit));
-        for (int k = 1; k < 4; ++k)
-            poly.lineTo (f.corners[(size_t) k].transformedBy (fit));
-        poly.closeSubPath();
-        plane area = renderpath (chooserbox, chooserbox, poly);
-        knockout (p.r, area);
-        knockout (p.g, area);
-        maxinto (p.b, area);
-        if (f.lit)
-            maxinto (p.g, area);
-        plane ink = render (chooserbox, chooserbox, [&] (Graphics& g) {
-            g.strokePath (poly, PathStrokeType (3.0f, PathStrokeType::mitered, PathStrokeType::rounded));
-            for (auto& l : f.lines)
-                g.drawLine (Line<float> (l.first.transformedBy (fit), l.second.transformedBy (fit)), 5.0f);
-        });
-        maxinto (p.r, ink);
-    }
-    wear (p.r, (uint32_t) (300 + frame + (s.japanese ? 50 : 0)), 0.08f, 2.0f);
-    shadowinto (p, sox, soy);
     return p;
 }
 
@@ -319,10 +240,13 @@ void makesheet (const outputs& out, int lang)
         s.title = String (CharPointer_UTF8 ("\xe3\x82\xab\xe3\x83\xbc\xe3\x83\x96")); // カーブ
     }
     rgbplanes atlas (paperwidth[lang], paperheight[lang]);
+    const notesheet sheet = foldingsheet (s);
     for (int f = 0; f < chooserentries; ++f)
     {
         const int* e = choosersprites[lang][f];
-        rgbplanes box = f == 0 ? openframe (s) : f == chooserstrike ? strikeframe (s) : foldframe (s, f, e);
+        rgbplanes box = f == 0               ? openframe (s)
+                      : f == chooserstrike   ? strikeframe (s)
+                                             : foldedframe (sheet, foldprogress (s.japanese, f), e, (uint32_t) (300 + f + 50 * lang));
         rgbplanes inkonly = box;
         if (f == chooserstrike)   // the cell areas around the marks may be cut
             inkonly.b = plane (chooserbox, chooserbox);

@@ -1,9 +1,19 @@
 #include "audioinput.h"
 
+#include "filecheck.h"
+#include "inputlength.h"
 #include "rendererror.h"
+
+#include <algorithm>
 
 namespace
 {
+// "11025 frames (0.25 s)"
+std::string framesandseconds (int64_t frames, double rate)
+{
+    return std::to_string (frames) + " frames (" + juce::String (static_cast<double> (frames) / rate, 2).toStdString() + " s)";
+}
+
 class fileinput final : public audioinput
 {
 public:
@@ -13,7 +23,7 @@ public:
     int64_t length() const override { return reader->lengthInSamples; }
     void read (juce::AudioBuffer<float>& buffer, int64_t start, int count) override
     {
-        // Past a damaged file's end the reader pads with silence.
+        // Within the real length (openinputfile) every frame comes from the file.
         reader->read (&buffer, 0, count, start, true, true);
     }
 
@@ -40,13 +50,10 @@ private:
 };
 } // namespace
 
-std::unique_ptr<audioinput> openinputfile (const std::string& path)
+std::unique_ptr<audioinput> openinputfile (const std::string& path, const warningfn& warn)
 {
+    requireregularfile ("input", path);
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
-    if (file.isDirectory())
-        throw rendererror ("input " + path + ": is a folder, not an audio file");
-    if (! file.existsAsFile())
-        throw rendererror ("input " + path + ": no such file");
     auto stream = file.createInputStream();
     if (stream == nullptr || stream->failedToOpen())
         throw rendererror ("input " + path + ": cannot open the file for reading");
@@ -64,10 +71,23 @@ std::unique_ptr<audioinput> openinputfile (const std::string& path)
     if (reader == nullptr)
         throw rendererror ("input " + path + ": not a readable " + file.getFileExtension().substring (1).toUpperCase().toStdString()
                            + " file (damaged or an unsupported encoding)");
-    if (reader->numChannels < 1 || reader->lengthInSamples <= 0)
-        throw rendererror ("input " + path + ": the file holds no audio");
+    if (reader->numChannels < 1)
+        throw rendererror ("input " + path + ": the file holds no audio channels");
+    if (reader->numChannels > maxinputchannels)
+        throw rendererror ("input " + path + ": " + std::to_string (reader->numChannels) + " channels; at most "
+                           + std::to_string (maxinputchannels) + " can be rendered");
     if (! (reader->sampleRate >= 8000.0 && reader->sampleRate <= 768000.0))
         throw rendererror ("input " + path + ": unsupported sample rate " + std::to_string (reader->sampleRate));
+
+    const int64_t claimed = std::max<int64_t> (0, reader->lengthInSamples);
+    const int64_t real = reallength (file, *reader);
+    if (real <= 0)
+        throw rendererror ("input " + path + ": the file holds no audio frames"
+                           + (claimed > 0 ? ", though its header claims " + framesandseconds (claimed, reader->sampleRate) : ""));
+    if (real != claimed && warn)
+        warn ("input " + path + ": the header claims " + framesandseconds (claimed, reader->sampleRate) + " but the file holds "
+              + framesandseconds (real, reader->sampleRate) + "; rendering what is there");
+    reader->lengthInSamples = real; // the readers stop (or pad) there
     return std::make_unique<fileinput> (std::move (reader));
 }
 

@@ -4,9 +4,11 @@
 // export the impulse and the picture; rename everything into place.
 #include "audioinput.h"
 #include "demosound.h"
+#include "interrupts.h"
 #include "options.h"
 #include "outputpaths.h"
 #include "picture.h"
+#include "printable.h"
 #include "progressbar.h"
 #include "renderer.h"
 #include "rendererror.h"
@@ -43,6 +45,7 @@ int run (const std::vector<std::string>& arguments)
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
+    installinterrupthandlers();
     auto processor = std::make_unique<VelloranAudioProcessor>();
     if (options.listpresets)
     {
@@ -52,17 +55,22 @@ int run (const std::vector<std::string>& arguments)
 
     std::vector<std::string> outputs { options.output };
     if (! options.impulsefile.empty())
-    {
         outputs.push_back (options.impulsefile);
-        outputs.push_back (shimmerfile (options.impulsefile));
-    }
     if (! options.picturefile.empty())
         outputs.push_back (options.picturefile);
     checkoutputs (options.input, outputs);
 
-    auto input = options.input.empty() ? bufferinput (demosound(), demorate) : openinputfile (options.input);
+    const auto warn = [] (const std::string& text) { std::cerr << "velloran-render: warning: " << printable (text) << "\n"; };
+    auto input = options.input.empty() ? bufferinput (demosound(), demorate) : openinputfile (options.input, warn);
     applysound (*processor, options);
     prepareprocessor (*processor, input->channels(), input->rate());
+    // The shimmer impulse's file is checked once it is known to be written
+    // (its name is longer than the impulse file's), still before any work.
+    if (! options.impulsefile.empty() && shimmerinuse (*processor))
+    {
+        outputs.push_back (shimmerfile (options.impulsefile));
+        checkoutputs (options.input, outputs);
+    }
 
     pendingfile audiofile (options.output);
     renderresult result;
@@ -75,6 +83,9 @@ int run (const std::vector<std::string>& arguments)
         bar.finish();
         out.finish();
     }
+    if (result.nonfiniteinput > 0)
+        warn ("input " + options.input + ": " + std::to_string (result.nonfiniteinput)
+              + (result.nonfiniteinput == 1 ? " sample is" : " samples are") + " not a finite number (NaN or infinite)");
 
     std::vector<std::unique_ptr<pendingfile>> exports;
     if (! options.impulsefile.empty() || ! options.picturefile.empty())
@@ -104,12 +115,12 @@ int run (const std::vector<std::string>& arguments)
     if (! options.quiet)
     {
         const double rate = input->rate();
-        std::cout << "wrote " << options.output << " (" << input->channels() << " ch, " << rate << " Hz, "
+        std::cout << "wrote " << printable (options.output) << " (" << input->channels() << " ch, " << rate << " Hz, "
                   << (options.floatoutput ? "32-bit float" : "24-bit") << ", "
                   << juce::String (static_cast<double> (result.written) / rate, 2) << " s: "
                   << juce::String (static_cast<double> (result.inputsamples) / rate, 2) << " s input + tail)\n";
         for (auto& file : exports)
-            std::cout << "wrote " << file->target() << "\n";
+            std::cout << "wrote " << printable (file->target()) << "\n";
     }
     return 0;
 }
@@ -122,14 +133,15 @@ int main (int argc, char** argv)
     {
         return run (arguments);
     }
+    // Messages carry names as given: escaped, so that every message is one line.
     catch (const rendererror& e)
     {
-        std::cerr << "velloran-render: " << e.what() << "\n";
+        std::cerr << "velloran-render: " << printable (e.what()) << "\n";
         return e.usage ? 2 : 1;
     }
     catch (const std::exception& e)
     {
-        std::cerr << "velloran-render: " << e.what() << "\n";
+        std::cerr << "velloran-render: " << printable (e.what()) << "\n";
         return 1;
     }
 }

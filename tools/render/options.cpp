@@ -70,13 +70,17 @@ renderoptions parseoptions (const std::vector<std::string>& arguments)
             name = a.substr (0, eq);
             inlinevalue = a.substr (eq + 1);
         }
+        // An empty value is refused rather than taken as "not given": in a
+        // script it is usually an unset variable, and the default in its place
+        // would render a sound nobody asked for.
         auto value = [&]() -> std::string
         {
-            if (inlinevalue)
-                return *inlinevalue;
-            if (i + 1 >= arguments.size())
+            if (! inlinevalue && i + 1 >= arguments.size())
                 throw rendererror (name + " needs a value", true);
-            return arguments[++i];
+            std::string v = inlinevalue ? *inlinevalue : arguments[++i];
+            if (v.empty())
+                throw rendererror (name + " needs a value, but the value given is empty", true);
+            return v;
         };
         auto flag = [&] (bool& field)
         {
@@ -133,6 +137,9 @@ renderoptions parseoptions (const std::vector<std::string>& arguments)
 
     if (positional.size() > 2)
         throw rendererror ("too many file arguments: '" + positional[2] + "' (give at most an input and an output)", true);
+    for (size_t k = 0; k < positional.size(); ++k)
+        if (positional[k].empty())
+            throw rendererror (std::string (k == 0 ? "the input" : "the output") + " file name is empty", true);
     if (! positional.empty())
         o.input = positional[0];
     if (positional.size() == 2)
@@ -161,8 +168,10 @@ std::string helptext()
 
 usage: velloran-render [options] [input] [output]
 
-  input    a WAV, AIFF or FLAC file, any channel count; without one, a short
-           synthesised demo sound (stereo, 48 kHz) is rendered
+  input    a WAV, AIFF or FLAC file with 1 to 64 channels; without one, a
+           short synthesised demo sound (stereo, 48 kHz) is rendered. The
+           frames a file really holds are rendered, whatever its header
+           claims (a cut file, one left by a streaming writer), with a warning
   output   a WAV file at the input's sample rate (default: <input>-velloran.wav
            beside the input, or velloran-demo.wav for the demo); written to a
            temporary file in the same folder and renamed when complete
@@ -203,7 +212,13 @@ other
 
 A progress bar appears on a terminal for runs longer than about a second.
 Every error is one line on stderr, with a non-zero exit (2 for a mistake on the
-command line, 1 otherwise); a failed run writes nothing.
+command line, 1 otherwise); a failed or interrupted run writes nothing. Names
+in messages are printed with control characters and bytes that are not UTF-8
+escaped (\n, \xff). An empty value (--preset '', an empty file name) is a
+mistake on the command line, never the default. Warnings (an input whose
+header claims another length than it holds, input samples that are NaN or
+infinite) are lines on stderr starting with "velloran-render: warning:"; the
+run goes on.
 
 examples
   velloran-render                                   demo -> velloran-demo.wav

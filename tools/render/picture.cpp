@@ -1,5 +1,7 @@
 #include "picture.h"
 
+#include "filecheck.h"
+#include "fileoutput.h"
 #include "rendererror.h"
 #include "source/curves/curveiterator.h"
 #include "source/curves/curveparams.h"
@@ -274,15 +276,14 @@ juce::Image drawpicture (VelloranAudioProcessor& p, const impulsepair& impulse, 
 
 void writepng (const juce::Image& image, const std::string& path, const std::string& name)
 {
-    const juce::File file (path);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    if (out.failedToOpen())
-        throw rendererror ("picture " + name + ": cannot create the file (" + out.getStatus().getErrorMessage().toStdString() + ")");
+    fileoutput out (path);
+    if (! out.opened())
+        throw rendererror ("picture " + name + ": cannot create the file (" + oserrortext (out.error()) + ")");
     juce::PNGImageFormat png;
-    if (! png.writeImageToStream (image, out))
-        throw rendererror ("picture " + name + ": encoding the PNG failed");
+    const bool encoded = png.writeImageToStream (image, out);
     out.flush();
-    if (out.getStatus().failed())
-        throw rendererror ("picture " + name + ": writing failed (" + out.getStatus().getErrorMessage().toStdString() + ")");
+    if (out.error() != 0)
+        throw rendererror (writefailure ("picture", name, out.error()));
+    if (! encoded)
+        throw rendererror ("picture " + name + ": encoding the PNG failed");
 }

@@ -5,6 +5,21 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+int64_t countnonfinite (const juce::AudioBuffer<float>& buffer, int count)
+{
+    int64_t found = 0;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        const float* samples = buffer.getReadPointer (c);
+        for (int i = 0; i < count; ++i)
+            found += std::isfinite (samples[i]) ? 0 : 1;
+    }
+    return found;
+}
+} // namespace
+
 void prepareprocessor (VelloranAudioProcessor& p, int channels, double rate, int blocksize)
 {
     juce::AudioProcessor::BusesLayout layout;
@@ -50,6 +65,7 @@ renderresult render (VelloranAudioProcessor& p, audioinput& input, bool tail, co
         const int count = static_cast<int> (std::min<int64_t> (blocksize, result.inputsamples - position));
         buffer.clear();
         input.read (buffer, position, count);
+        result.nonfiniteinput += countnonfinite (buffer, count);
         processblock (count);
         if (position == 0)
         {

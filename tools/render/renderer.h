@@ -13,6 +13,7 @@ struct renderresult
 {
     int64_t inputsamples = 0;
     int64_t written = 0;
+    int64_t nonfiniteinput = 0; // input samples that were NaN or infinite
     double tailseconds = 0.0; // the processor's reported tail
 };
 

@@ -1,6 +1,7 @@
 #include "soundsetup.h"
 
 #include "framework/numbertext.h"
+#include "filecheck.h"
 #include "rendererror.h"
 #include "source/curves/curveparams.h"
 #include "source/presets/factorypresets.h"
@@ -42,9 +43,13 @@ std::string lastlogmessage (VelloranAudioProcessor& p)
 
 juce::MemoryBlock readwholefile (const std::string& option, const std::string& path)
 {
+    requireregularfile (option, path);
     const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (path));
-    if (! file.existsAsFile())
-        throw rendererror (option + " " + path + ": no such file");
+    // Far beyond any real state or preset (a few kilobytes); keeps sizes within int.
+    constexpr juce::int64 limit = 64 << 20;
+    if (file.getSize() > limit)
+        throw rendererror (option + " " + path + ": the file is too large (" + std::to_string (file.getSize())
+                           + " bytes; a state or preset file has at most " + std::to_string (limit) + ")");
     juce::MemoryBlock data;
     if (! file.loadFileAsData (data))
         throw rendererror (option + " " + path + ": cannot read the file");
@@ -154,7 +159,9 @@ void applysound (VelloranAudioProcessor& p, const renderoptions& options)
     if (! options.presetfile.empty())
     {
         const auto data = readwholefile ("--preset", options.presetfile);
-        const auto text = data.toString().trim();
+        // Decoded as the state loader decodes its chunk: a UTF-8 byte-order
+        // mark, which some editors write, is skipped.
+        const auto text = juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize())).trim();
         if (text.isEmpty())
             throw rendererror ("--preset " + options.presetfile + ": the file is empty");
         if (text.containsChar ('\n') || text.containsChar ('\r'))

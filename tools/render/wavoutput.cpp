@@ -1,16 +1,15 @@
 #include "wavoutput.h"
 
+#include "filecheck.h"
 #include "rendererror.h"
 
 wavoutput::wavoutput (const std::string& path, const std::string& displayname, double rate, int channels,
                       bool floatsamples)
     : name (displayname)
 {
-    const juce::File file (path);
-    file.deleteFile();
-    auto out = std::make_unique<juce::FileOutputStream> (file);
-    if (out->failedToOpen())
-        throw rendererror ("output " + name + ": cannot create the file (" + out->getStatus().getErrorMessage().toStdString() + ")");
+    auto out = std::make_unique<fileoutput> (path);
+    if (! out->opened())
+        throw rendererror ("output " + name + ": cannot create the file (" + oserrortext (out->error()) + ")");
     stream = out.get();
     juce::WavAudioFormat wav;
     writer.reset (wav.createWriterFor (out.get(), rate, static_cast<unsigned int> (channels), floatsamples ? 32 : 24,
@@ -25,16 +24,16 @@ wavoutput::~wavoutput() = default;
 
 void wavoutput::write (const juce::AudioBuffer<float>& buffer, int count)
 {
-    if (! writer->writeFromAudioSampleBuffer (buffer, 0, count) || stream->getStatus().failed())
-        throw rendererror ("output " + name + ": writing failed (" + stream->getStatus().getErrorMessage().toStdString() + ")");
+    if (! writer->writeFromAudioSampleBuffer (buffer, 0, count) || stream->error() != 0)
+        throw rendererror (writefailure ("output", name, stream->error()));
 }
 
 void wavoutput::finish()
 {
     writer->flush();
     stream->flush();
-    if (stream->getStatus().failed())
-        throw rendererror ("output " + name + ": writing failed (" + stream->getStatus().getErrorMessage().toStdString() + ")");
+    if (stream->error() != 0)
+        throw rendererror (writefailure ("output", name, stream->error()));
     writer.reset();
 }
 

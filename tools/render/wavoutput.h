@@ -1,6 +1,8 @@
 #pragma once
 // WAV output through JUCE's writer: 24-bit integer or 32-bit float, no metadata
 // chunks (so no dates or names: the same samples always give the same bytes).
+#include "fileoutput.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -20,7 +22,7 @@ public:
 
 private:
     std::string name;
-    juce::FileOutputStream* stream = nullptr; // owned by the writer
+    fileoutput* stream = nullptr; // owned by the writer
     std::unique_ptr<juce::AudioFormatWriter> writer;
 };
 

@@ -9,20 +9,19 @@ namespace
 {
 int ignorexerror (Display*, XErrorEvent*) { return 0; }
 
-// Runs the message loop until `done` or `timeoutms` pass.
-template <typename Done>
-bool pumpuntil (Done&& done, int timeoutms)
+} // namespace
+
+bool pumpuntil (const std::function<bool()>& done, int timeoutms)
 {
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutms);
     while (! done())
     {
         if (juce::Time::getMillisecondCounter() > end)
             return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
     }
     return true;
 }
-} // namespace
 
 void installlenientxerrorhandler() { XSetErrorHandler (ignorexerror); }
 
@@ -48,6 +47,8 @@ juce::Image shoteditor (const shotsettings& s)
     if (pumpuntil ([&] { return editor->renderscale > 0.0f && ! editor->rescalepending; }, 20000))
     {
         editor->panel.chooserslot = std::clamp (s.chooserslot, 0, 4);
+        if (s.hover)
+            editor->panel.hover = *s.hover;
         const int until = editor->ticks + std::max (0, s.ticks);
         pumpuntil ([&] { return editor->ticks >= until; }, s.ticks * 200 + 5000);
         editor->stopTimer();

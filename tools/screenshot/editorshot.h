@@ -35,3 +35,7 @@ juce::Image shoteditor (const shotsettings& settings);
 // Installs an X error handler that ignores errors, as a host does (JUCE inside
 // a plug-in installs none, and Xlib's default handler exits the process).
 void installlenientxerrorhandler();
+
+// Runs JUCE's message loop until `done` returns true or `timeoutms` pass;
+// returns whether it became true.
+bool pumpuntil (const std::function<bool()>& done, int timeoutms = 20000);

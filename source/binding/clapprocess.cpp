@@ -1,0 +1,134 @@
+// The audio thread: process (host events applied at their sample position),
+// and what the host asks about the audio path: latency, tail, render mode.
+#include "source/binding/clapextensions.h"
+#include "source/binding/clapinstance.h"
+#include "source/binding/clapthreads.h"
+#include "source/processor/VelloranAudioProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace velloranclap
+{
+namespace
+{
+uint32_t latencyget (const clap_plugin*) { return 0; }
+uint32_t tailget (const clap_plugin* p) { return instance::from (p)->tail(); }
+bool renderhardrealtime (const clap_plugin*) { return false; }
+bool renderset (const clap_plugin* p, clap_plugin_render_mode mode) { return instance::from (p)->setrendermode (mode); }
+} // namespace
+
+const clap_plugin_latency latencyextension { latencyget };
+const clap_plugin_tail tailextension { tailget };
+const clap_plugin_render renderextension { renderhardrealtime, renderset };
+
+clap_process_status instance::process (const clap_process& p)
+{
+    if (processor == nullptr || ! active)
+        return clap_process_error;
+    assertaudiothread();
+    const scopedflag audio (onaudiothread, this);
+
+    sendoutgoing (p.out_events);
+
+    if (p.transport != nullptr)
+        playhead.update (*p.transport);
+    else
+        playhead.clear();
+
+    const uint32_t frames = p.frames_count;
+    channelcount = 0;
+    if (p.audio_outputs_count > 0 && p.audio_outputs != nullptr && p.audio_outputs[0].data32 != nullptr)
+    {
+        const auto& out = p.audio_outputs[0];
+        channelcount = static_cast<int> (std::min<uint32_t> (out.channel_count, maxchannels));
+        for (int c = 0; c < channelcount; ++c)
+            channels[c] = out.data32[c];
+        p.audio_outputs[0].constant_mask = 0;
+
+        const clap_audio_buffer* in = p.audio_inputs_count > 0 && p.audio_inputs != nullptr
+                                          && p.audio_inputs[0].data32 != nullptr
+                                          ? &p.audio_inputs[0]
+                                          : nullptr;
+        const int inchannels = in != nullptr ? static_cast<int> (std::min<uint32_t> (in->channel_count, maxchannels)) : 0;
+        // Inputs are copied into the outputs first; an input that is another
+        // channel's output goes through the scratch buffer.
+        bool crossed = false;
+        for (int c = 0; c < std::min (inchannels, channelcount); ++c)
+            for (int d = 0; d < channelcount; ++d)
+                crossed = crossed || (d != c && in->data32[c] == channels[d]);
+        const bool scratchfits = aliasscratch.size() >= static_cast<size_t> (channelcount) * frames;
+        for (int c = 0; c < channelcount; ++c)
+        {
+            if (c >= inchannels || in->data32[c] == nullptr)
+                std::fill (channels[c], channels[c] + frames, 0.0f);
+            else if (crossed && scratchfits)
+                std::copy (in->data32[c], in->data32[c] + frames, aliasscratch.data() + static_cast<size_t> (c) * frames);
+            else if (in->data32[c] != channels[c])
+                std::memmove (channels[c], in->data32[c], frames * sizeof (float));
+        }
+        if (crossed && scratchfits)
+            for (int c = 0; c < std::min (inchannels, channelcount); ++c)
+                if (in->data32[c] != nullptr)
+                    std::copy (aliasscratch.data() + static_cast<size_t> (c) * frames,
+                               aliasscratch.data() + static_cast<size_t> (c + 1) * frames, channels[c]);
+    }
+
+    // Host events at their sample position: the block is split there.
+    uint32_t position = 0;
+    const uint32_t count = p.in_events != nullptr && p.in_events->size != nullptr ? p.in_events->size (p.in_events) : 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const clap_event_header* e = p.in_events->get (p.in_events, i);
+        if (e == nullptr)
+            continue;
+        const uint32_t time = std::min (e->time, frames);
+        if (time > position)
+        {
+            render (position, time);
+            position = time;
+        }
+        applyevent (*e, true);
+    }
+    render (position, frames);
+
+    const uint32_t newtail = tail();
+    if (newtail != reportedtail)
+    {
+        reportedtail = newtail;
+        if (hosttail != nullptr && hosttail->changed != nullptr)
+            hosttail->changed (host);
+    }
+    return clap_process_continue;
+}
+
+void instance::render (uint32_t start, uint32_t end)
+{
+    if (end <= start || channelcount == 0)
+        return;
+    view.setDataToReferTo (channels, channelcount, static_cast<int> (start), static_cast<int> (end - start));
+    processor->processBlock (view, midi);
+}
+
+uint32_t instance::tail() const
+{
+    if (processor == nullptr || activerate <= 0.0)
+        return 0;
+    const double seconds = processor->getTailLengthSeconds();
+    if (! std::isfinite (seconds) || seconds <= 0.0)
+        return 0;
+    const double samples = std::ceil (seconds * activerate - 1e-6);
+    return static_cast<uint32_t> (std::min (samples, static_cast<double> (INT32_MAX - 1)));
+}
+
+bool instance::setrendermode (clap_plugin_render_mode mode)
+{
+    if (mode != clap_render_realtime && mode != clap_render_offline)
+        return false;
+    offline = mode == clap_render_offline;
+    if (processor != nullptr)
+        processor->setNonRealtime (offline);
+    return true;
+}
+} // namespace velloranclap

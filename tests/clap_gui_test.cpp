@@ -1,0 +1,203 @@
+// The editor inside a CLAP host's X window, with JUCE's message loop driven
+// by the host's timers and descriptors. Needs an X display (Xvfb); skipped
+// without one.
+#include "tests/claphost/velloranmodule.h"
+#include "tests/claphost/xwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELLORAN_MALLINFO_USABLE 0 // the sanitizer's allocator is not malloc's
+#else
+#define VELLORAN_MALLINFO_USABLE 1
+#endif
+
+namespace
+{
+using namespace std::chrono_literals;
+
+const clap_plugin_gui* guiof (const claphost::instance& p)
+{
+    return static_cast<const clap_plugin_gui*> (p.plugin->get_extension (p.plugin, clapids::gui));
+}
+
+// Bytes the process has allocated with malloc (the plug-in runs in it).
+size_t heapinuse() { return mallinfo2().uordblks; }
+
+// Create, size, embed, show, run the host's loop for `run`; the size in *w, *h.
+void opengui (claphost::host& host, const claphost::instance& p, const claphost::xwindow& window,
+              std::chrono::milliseconds run, uint32_t* w, uint32_t* h)
+{
+    const auto* gui = guiof (p);
+    ASSERT_TRUE (gui->create (p.plugin, "x11", false));
+    EXPECT_TRUE (gui->set_scale (p.plugin, 1.0));
+    EXPECT_FALSE (gui->can_resize (p.plugin));
+    ASSERT_TRUE (gui->get_size (p.plugin, w, h));
+    clap_window parent {};
+    parent.api = "x11";
+    parent.x11 = window.id();
+    ASSERT_TRUE (gui->set_parent (p.plugin, &parent));
+    ASSERT_TRUE (gui->show (p.plugin));
+    host.runeventloop (p.plugin, run);
+}
+} // namespace
+
+TEST (ClapGui, CreatedOnlyWithTheHostsEventLoopAndOnlyEmbeddedX11)
+{
+    REQUIRE_VELLORAN_CLAP();
+    // A host without timers or descriptors (a scanner) still learns that
+    // there is an editor, but cannot open it.
+    claphost::host without;
+    claphost::instance plain (claphost::velloran(), without);
+    ASSERT_NE (guiof (plain), nullptr);
+    EXPECT_TRUE (guiof (plain)->is_api_supported (plain.plugin, "x11", false));
+    EXPECT_FALSE (guiof (plain)->create (plain.plugin, "x11", false));
+
+    claphost::host host;
+    host.offereventloop = true;
+    claphost::instance p (claphost::velloran(), host);
+    const auto* gui = guiof (p);
+    ASSERT_NE (gui, nullptr);
+    EXPECT_EQ (host.timers.size(), 1u);
+    EXPECT_FALSE (host.fds.empty()); // JUCE's message queue
+    for (const auto& [fd, flags] : host.fds)
+        EXPECT_EQ (flags, clap_posix_fd_read) << fd;
+    EXPECT_TRUE (gui->is_api_supported (p.plugin, "x11", false));
+    EXPECT_FALSE (gui->is_api_supported (p.plugin, "x11", true));
+    EXPECT_FALSE (gui->is_api_supported (p.plugin, "wayland", false));
+    const char* api = nullptr;
+    bool floating = true;
+    ASSERT_TRUE (gui->get_preferred_api (p.plugin, &api, &floating));
+    EXPECT_STREQ (api, "x11");
+    EXPECT_FALSE (floating);
+    EXPECT_FALSE (gui->create (p.plugin, "x11", true));
+    EXPECT_FALSE (gui->create (p.plugin, "cocoa", false));
+    uint32_t w = 0, h = 0;
+    EXPECT_FALSE (gui->get_size (p.plugin, &w, &h)) << "no gui created";
+    clap_gui_resize_hints hints {};
+    ASSERT_TRUE (gui->get_resize_hints (p.plugin, &hints));
+    EXPECT_FALSE (hints.can_resize_horizontally || hints.can_resize_vertically);
+}
+
+TEST (ClapGui, ScaleIsAbsoluteAndHostPercentagesAreRead)
+{
+    REQUIRE_VELLORAN_CLAP();
+    const claphost::xwindow probe (8, 8);
+    if (! probe.isopen())
+        GTEST_SKIP() << "no X display (set DISPLAY, e.g. Xvfb :95)";
+    claphost::host host;
+    host.offereventloop = true;
+    claphost::instance p (claphost::velloran(), host);
+    const auto* gui = guiof (p);
+    ASSERT_TRUE (gui->create (p.plugin, "x11", false));
+    uint32_t w1 = 0, h1 = 0, w2 = 0, h2 = 0, wp = 0, hp = 0;
+    ASSERT_TRUE (gui->set_scale (p.plugin, 1.0));
+    ASSERT_TRUE (gui->get_size (p.plugin, &w1, &h1));
+    ASSERT_TRUE (gui->set_scale (p.plugin, 2.0));
+    ASSERT_TRUE (gui->get_size (p.plugin, &w2, &h2));
+    ASSERT_TRUE (gui->set_scale (p.plugin, 200.0));
+    ASSERT_TRUE (gui->get_size (p.plugin, &wp, &hp));
+    EXPECT_GT (w1, 0u);
+    EXPECT_NEAR (w2, 2.0 * w1, 2.0);
+    EXPECT_NEAR (h2, 2.0 * h1, 2.0);
+    EXPECT_EQ (wp, w2);
+    EXPECT_EQ (hp, h2);
+    for (double bad : { 0.0, -1.0, std::nan (""), 1e9 })
+        EXPECT_FALSE (gui->set_scale (p.plugin, bad)) << bad;
+    EXPECT_TRUE (gui->set_size (p.plugin, w2, h2));
+    EXPECT_FALSE (gui->set_size (p.plugin, w2 + 10, h2));
+    gui->destroy (p.plugin);
+}
+
+// Twenty rounds of create, embed, one second of the host's loop, read back
+// the pixels, destroy: the editor draws every time, and neither windows nor
+// the heap grow (measured after five warm-up rounds, with mallinfo2).
+TEST (ClapGui, EmbedsDrawsAndClosesTwentyTimesWithoutGrowth)
+{
+    REQUIRE_VELLORAN_CLAP();
+    const claphost::xwindow window (1600, 1200);
+    if (! window.isopen())
+        GTEST_SKIP() << "no X display (set DISPLAY, e.g. Xvfb :95)";
+    claphost::host host;
+    host.offereventloop = true;
+    claphost::instance p (claphost::velloran(), host);
+    ASSERT_NE (guiof (p), nullptr);
+    const size_t queuefds = host.fds.size();
+
+    int windowsafterwarmup = 0;
+    size_t heapafterwarmup = 0;
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE (round);
+        uint32_t w = 0, h = 0;
+        opengui (host, p, window, 0ms, &w, &h);
+        if (round == 0)
+        {
+            // Nothing is drawn until the host's loop dispatches JUCE's messages.
+            EXPECT_LT (window.drawnpixels (static_cast<int> (w), static_cast<int> (h)), static_cast<long> (w * h) / 10);
+        }
+        host.runeventloop (p.plugin, 1000ms);
+        ASSERT_GT (w, 0u);
+        ASSERT_GT (h, 0u);
+        EXPECT_GT (host.fds.size(), queuefds) << "the X connection is registered too";
+        EXPECT_GE (window.children(), 1);
+        const long drawn = window.drawnpixels (static_cast<int> (w), static_cast<int> (h));
+        EXPECT_GT (drawn, static_cast<long> (w * h) * 9 / 10) << "the editor covers its area";
+        guiof (p)->hide (p.plugin);
+        guiof (p)->destroy (p.plugin);
+        host.runeventloop (p.plugin, 50ms);
+        EXPECT_EQ (window.children(), 0);
+        if (round == 4)
+        {
+            windowsafterwarmup = window.allwindows();
+            heapafterwarmup = heapinuse();
+        }
+    }
+    EXPECT_LE (window.allwindows(), windowsafterwarmup);
+#if VELLORAN_MALLINFO_USABLE
+    const auto growth = static_cast<long> (heapinuse()) - static_cast<long> (heapafterwarmup);
+    RecordProperty ("heapgrowthbytes", std::to_string (growth));
+    std::printf ("heap after 5 rounds %zu bytes, after 20 %zu (%+ld); windows %d\n", heapafterwarmup, heapinuse(), growth,
+                 window.allwindows());
+    EXPECT_LT (growth, 256 * 1024) << "heap grew by " << growth << " bytes over 15 rounds";
+#endif
+}
+
+// Manual check (60 s): one active instance with its gui open, the host's loop
+// running; the heap is sampled every 10 s. Run with
+// --gtest_also_run_disabled_tests --gtest_filter='*GuiOpenForAMinute*'.
+TEST (ClapGui, DISABLED_GuiOpenForAMinuteKeepsTheHeapFlat)
+{
+    REQUIRE_VELLORAN_CLAP();
+    const claphost::xwindow window (1600, 1200);
+    if (! window.isopen())
+        GTEST_SKIP() << "no X display";
+    claphost::host host;
+    host.offereventloop = true;
+    claphost::instance p (claphost::velloran(), host);
+    ASSERT_TRUE (p.activate (48000.0, 1, 512));
+    uint32_t w = 0, h = 0;
+    opengui (host, p, window, 2000ms, &w, &h);
+    std::vector<float> left (512, 0.0f), right (512, 0.0f);
+    size_t first = 0;
+    for (int s = 0; s <= 60; ++s)
+    {
+        for (int b = 0; b < 10; ++b)
+            p.process (left, right, 512, true);
+        host.runeventloop (p.plugin, 1000ms);
+        if (s % 10 == 0)
+        {
+            const size_t now = heapinuse();
+            if (s == 0)
+                first = now;
+            std::printf ("t=%2d s heap in use %zu bytes (%+ld)\n", s, now, static_cast<long> (now) - static_cast<long> (first));
+        }
+    }
+    guiof (p)->destroy (p.plugin);
+}
