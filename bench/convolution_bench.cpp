@@ -14,6 +14,7 @@
 //                 engine: non-uniform, head clamp(32 x block, 4096, 8192),
 //                 zero latency, its loader thread.
 //   BM_velloran   the processor's engine (source/convolution), zero latency.
+//   BM_floor      a callback that only copies its block: what the machine adds.
 //
 // Counters
 //   rtf          audio seconds / CPU seconds of the whole process over the run
@@ -237,6 +238,21 @@ void BM_velloran (benchmark::State& state)
     ratio (state, a);
 }
 
+// The machine's floor: the same paced run with a callback that only copies the
+// block. Its worst callback is what the machine itself adds (timer slack, the
+// hypervisor taking the virtual CPU away); an engine's worst above its budget
+// means little where this one is above it too.
+void BM_floor (benchmark::State& state)
+{
+    const auto a = argsof (state);
+    juce::AudioBuffer<float> buffer (2, a.block), copy (2, a.block);
+    pacedrun (state, a, buffer, [&]
+    {
+        for (int c = 0; c < 2; ++c)
+            copy.copyFrom (c, 0, buffer, c, 0, a.block);
+    });
+}
+
 // ---- memory: the processor with a 30 s stereo impulse at 192 kHz -------------------
 
 void BM_memory_processor (benchmark::State& state)
@@ -314,7 +330,11 @@ void BM_memory_processor (benchmark::State& state)
 // impulse at length 1.0), and the same at 192 kHz with 30.1 s.
 VELLORAN_ENGINES (256, 48000, 61, 20);
 VELLORAN_ENGINES (256, 192000, 301, 20);
-// Worst callbacks against their budgets over 60 s of audio.
+// Worst callbacks against their budgets over 60 s of audio, beside the floor.
+BENCHMARK (BM_floor)->Args ({ 32, 48000, 61, 60 })->ArgNames ({ "block", "rate", "ir_ds", "s" })
+    ->Iterations (60 * 48000 / 32)->Unit (benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK (BM_floor)->Args ({ 256, 48000, 61, 60 })->ArgNames ({ "block", "rate", "ir_ds", "s" })
+    ->Iterations (60 * 48000 / 256)->Unit (benchmark::kMicrosecond)->UseRealTime();
 VELLORAN_WORST (32, 48000, 61, 60);
 VELLORAN_WORST (64, 48000, 61, 60);
 VELLORAN_WORST (256, 48000, 61, 60);
