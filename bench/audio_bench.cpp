@@ -1,6 +1,11 @@
 // Steady-state processBlock: the "hall" at length 1.0 (6.0 s content, 6.1 s
-// impulse), after the first impulse is handed over and the engines' crossfade
-// into it is over. Each iteration is one host callback on fresh noise.
+// impulse), after the first impulse is in use and no older one rings out. Each
+// iteration is one host callback on fresh noise, paced in real time (one per
+// block period, as a host calls), so that the engine's partition threads get
+// the time between callbacks they get in a host, on a thread that runs as a
+// host's audio thread (SCHED_FIFO 50 where the system permits). paced:0 runs
+// the callbacks back to back instead (as this benchmark did before the engine
+// had threads: the figures to compare with earlier runs).
 //
 // Counters
 //   rtf          audio seconds / process CPU seconds over the run (every thread
@@ -12,7 +17,10 @@
 //   max_cpu_us   worst thread-CPU time of one callback (preemption excluded)
 //   p999_us      99.9th percentile wall time of one callback
 //   others_ms    CPU time of every other thread of the process during the run
-//                (the engines' loader thread; the impulse worker is not alive)
+//                (the engine's partition threads; the loader and the impulse
+//                worker sleep)
+//   late         partition jobs not finished when due (the audio thread ran or
+//                waited for them)
 //   allocs       heap calls (malloc family and free) made by the callbacks
 //   builds       impulse builds started during the run (expected 0)
 #include "bench/benchsupport.h"
@@ -29,6 +37,7 @@ void BM_processblock (benchmark::State& state, int)
     const int rate = static_cast<int> (state.range (1));
     const int block = static_cast<int> (state.range (2));
     const bool shimmer = state.range (3) != 0;
+    const bool paced = state.range (4) != 0;
 
     auto p = std::make_unique<VelloranAudioProcessor>();
     benchsupport::setnormalised (*p, "length", 1.0f);
@@ -54,6 +63,9 @@ void BM_processblock (benchmark::State& state, int)
     const auto others0 = benchsupport::otherthreadscpunanos();
     benchsupport::callbackstats stats (static_cast<size_t> (state.max_iterations));
     int position = 0;
+    const auto late0 = p->convolution.latejobs();
+    const benchsupport::audiothreadpriority priority;
+    benchsupport::pacer pace (static_cast<double> (block) / rate);
     for (auto _ : state)
     {
         if (position + block > noise.getNumSamples())
@@ -61,6 +73,8 @@ void BM_processblock (benchmark::State& state, int)
         for (int c = 0; c < channels; ++c)
             buffer.copyFrom (c, 0, noise, c, position, block);
         position += block;
+        if (paced)
+            pace.wait();
         stats.measure ([&] { p->processBlock (buffer, midi); });
     }
     const auto others = benchsupport::otherthreadscpunanos() - others0;
@@ -69,7 +83,8 @@ void BM_processblock (benchmark::State& state, int)
     state.counters["others_ms"] = static_cast<double> (others) / 1e6;
     state.counters["allocs"] = static_cast<double> (stats.allocations());
     state.counters["builds"] = p->builder.buildsstarted.load() - builds0;
-    state.counters["head"] = VelloranAudioProcessor::headsize (p->piecesize());
+    state.counters["late"] = static_cast<double> (p->convolution.latejobs() - late0);
+    state.counters["engine_mb"] = static_cast<double> (p->convolution.impulsebytes() + p->convolution.fixedbytes()) / 1e6;
 }
 
 int64_t iterationsfor (int rate, int block) { return static_cast<int64_t> (runseconds * rate / block); }
@@ -77,8 +92,9 @@ int64_t iterationsfor (int rate, int block) { return static_cast<int64_t> (runse
 
 #define VELLORAN_PROCESSBLOCK(name, channels, rate, block, shimmer)                                                 \
     BENCHMARK_CAPTURE (BM_processblock, name, 0)                                                                   \
-        ->Args ({ channels, rate, block, shimmer })                                                                \
-        ->ArgNames ({ "ch", "rate", "block", "shimmer" })                                                          \
+        ->Args ({ channels, rate, block, shimmer, 1 })                                                             \
+        ->Args ({ channels, rate, block, shimmer, 0 })                                                             \
+        ->ArgNames ({ "ch", "rate", "block", "shimmer", "paced" })                                                 \
         ->Iterations (iterationsfor (rate, block))                                                                 \
         ->Unit (benchmark::kMicrosecond)
 

@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <pthread.h>
 #include <unistd.h>
 
 // ---- heap allocations ---------------------------------------------------------
@@ -198,42 +199,84 @@ bool waitforimpulse (VelloranAudioProcessor& p, int channels, int block, double 
     return false;
 }
 
-bool settle (VelloranAudioProcessor& p, int channels, int block, bool shimmer, double extraseconds)
+bool settle (VelloranAudioProcessor& p, int channels, int block, bool, double extraseconds)
 {
     juce::AudioBuffer<float> buffer (channels, block);
     juce::MidiBuffer midi;
-    const int length = p.builder.impulsegen.impulselength;
-    auto installed = [&]
-    {
-        for (auto& engine : p.reverbconvolvers)
-            if (engine->getCurrentIRSize() != length)
-                return false;
-        if (shimmer)
-            for (auto& engine : p.shimmerconvolvers)
-                if (engine->getCurrentIRSize() != length)
-                    return false;
-        return true;
-    };
-    const auto end = wallnanos() + static_cast<int64_t> (30e9);
-    while (! installed())
+    auto settled = [&] { return p.impulseinuse && p.convolution.holding() == 1 && ! p.convolution.preparing(); };
+    const auto end = wallnanos() + static_cast<int64_t> (60e9);
+    pacer pace (static_cast<double> (block) / p.getSampleRate());
+    while (! settled())
     {
         if (wallnanos() > end)
             return false;
         fillnoise (buffer, 0.1f, 1);
+        pace.wait();
         p.processBlock (buffer, midi);
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
-    // The engines crossfade into the new impulse over 50 ms of audio.
     const int blocks = static_cast<int> (extraseconds * p.getSampleRate() / block) + 1;
     for (int i = 0; i < blocks; ++i)
     {
         fillnoise (buffer, 0.1f, i);
+        pace.wait();
         p.processBlock (buffer, midi);
     }
-    // Let the loader thread dispose of the engines that were faded out.
+    // Let the loader release what was let go.
     std::this_thread::sleep_for (std::chrono::milliseconds (100));
     return true;
 }
+
+pacer::pacer (double periodseconds) : period (static_cast<int64_t> (periodseconds * 1e9)), next (wallnanos()) {}
+
+void pacer::wait()
+{
+    next += period;
+    const auto now = wallnanos();
+    if (next <= now)
+    {
+        next = now; // late: no sleep, and no burst of catching up
+        return;
+    }
+    timespec t {};
+    t.tv_sec = static_cast<time_t> (next / 1000000000);
+    t.tv_nsec = static_cast<long> (next % 1000000000);
+    while (clock_nanosleep (CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) != 0)
+    {
+    }
+}
+
+audiothreadpriority::audiothreadpriority()
+{
+    sched_param old {};
+    pthread_getschedparam (pthread_self(), &policy, &old);
+    priority = old.sched_priority;
+    sched_param parameter {};
+    parameter.sched_priority = 50;
+    active = pthread_setschedparam (pthread_self(), SCHED_FIFO, &parameter) == 0;
+}
+
+audiothreadpriority::~audiothreadpriority()
+{
+    sched_param old {};
+    old.sched_priority = priority;
+    pthread_setschedparam (pthread_self(), policy, &old);
+}
+
+namespace
+{
+int64_t statusbytes (const char* key)
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+    while (std::getline (status, line))
+        if (line.rfind (key, 0) == 0)
+            return std::atoll (line.c_str() + std::strlen (key)) * 1024;
+    return 0;
+}
+} // namespace
+
+int64_t residentbytes() { return statusbytes ("VmRSS:"); }
+int64_t peakresidentbytes() { return statusbytes ("VmHWM:"); }
 
 void fillnoise (juce::AudioBuffer<float>& buffer, float gain, int64_t seed)
 {
@@ -254,7 +297,7 @@ int main (int argc, char** argv)
     // its message thread and the benchmarks' "audio" thread.
     const juce::ScopedJuceInitialiser_GUI juceinitialiser;
     benchmark::AddCustomContext ("juce", juce::SystemStats::getJUCEVersion().toStdString());
-    benchmark::AddCustomContext ("fft", "JUCE fallback FFT (FFTW off)");
+    benchmark::AddCustomContext ("fft", "engine: FFTW3f (single precision); JUCE cases: JUCE fallback FFT (FFTW off)");
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;

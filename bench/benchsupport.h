@@ -48,9 +48,42 @@ void prepare (VelloranAudioProcessor& p, int channels, double rate, int block);
 // Processes silent blocks (sleeping between them) until the first impulse is in
 // use and the worker has left; false when that does not happen in `seconds`.
 bool waitforimpulse (VelloranAudioProcessor& p, int channels, int block, double seconds = 20.0);
-// Processes blocks until every engine in use has installed an engine of the
-// impulse's length and the crossfade into it is over, then `extraseconds` more.
+// Processes blocks until the impulse is in use, the engine holds only it (no
+// older impulse ringing out) and nothing is being prepared, then
+// `extraseconds` more.
 bool settle (VelloranAudioProcessor& p, int channels, int block, bool shimmer, double extraseconds = 0.25);
+
+// ---- real-time pacing ---------------------------------------------------------
+// Callbacks as a host makes them: one per period, on an absolute schedule (a late
+// callback is followed at once by the next). The engine's partition threads get
+// the time between callbacks that they get in a host.
+class pacer
+{
+public:
+    explicit pacer (double periodseconds);
+    void wait();
+
+private:
+    int64_t period = 0, next = 0;
+};
+
+// While alive, the calling thread runs as a host's audio thread does: SCHED_FIFO
+// at priority 50, when the system permits it (else unchanged; `active` tells).
+class audiothreadpriority
+{
+public:
+    audiothreadpriority();
+    ~audiothreadpriority();
+    bool active = false;
+
+private:
+    int policy = 0;
+    int priority = 0;
+};
+
+// Resident memory of the process (VmRSS) and its peak so far (VmHWM), bytes.
+int64_t residentbytes();
+int64_t peakresidentbytes();
 
 // ---- callbacks --------------------------------------------------------------
 // Times audio callbacks one by one (thread CPU and wall clock, heap calls) and

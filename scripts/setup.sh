@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ccache git
   juce-modules-source juce-tools
-  libsoundtouch-dev libfftw3-dev
+  libsoundtouch-dev libfftw3-dev libzita-convolver-dev
   libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
   libgl-dev libgl1-mesa-dri mesa-utils xvfb xauth

@@ -147,9 +147,12 @@ TEST (Processor, EngineCountsFollowTheLayout)
         juce::AudioBuffer<float> b (channels, 128);
         b.clear();
         testsupport::process (p, b);
-        const size_t expected = channels <= 2 ? 1u : static_cast<size_t> (channels);
-        EXPECT_EQ (p.reverbconvolvers.size(), expected);
-        EXPECT_EQ (p.shimmerconvolvers.size(), expected);
+        // One impulse per channel for the wet and the shimmer signal; the
+        // shimmer's is silent (no slot holds its curve) and costs nothing.
+        EXPECT_TRUE (p.impulseinuse);
+        EXPECT_EQ (p.convolutioninputs.size(), static_cast<size_t> (2 * channels));
+        EXPECT_EQ (p.convolution.holding(), 1);
+        EXPECT_GT (p.convolution.impulsebytes(), 0u);
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fftw3.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -132,6 +134,65 @@ TEST (Render, PictureAndImpulseAreWrittenAndDecodable)
         EXPECT_EQ (impulse.bits, 32) << name;
         EXPECT_GT (impulse.buffer.getMagnitude (0, impulse.buffer.getNumSamples()), 0.0f) << name;
     }
+}
+
+// The rendered reverb against an independent convolution of the input with the
+// impulse the tool exports: one double-precision FFT of the whole signal.
+TEST (Render, OutputIsTheInputConvolvedWithTheExportedImpulse)
+{
+    scratch s;
+    writewav (s.file ("in.wav"), testsignal (2, rate, 0.5), rate, 32);
+    const auto r = runtool ({ "-q", "--float", "--set", "dry=0%", "--set", "wet=50%", "--set", "depth=0", "--set",
+                              "curve1=None", "--set", "curve2=None", "--set", "curve3=None", "--set", "curve4=None",
+                              "--set", "length=0.7s", "--impulse", "ir.wav", "in.wav", "out.wav" },
+                            s.folder);
+    ASSERT_EQ (r.code, 0) << r.output;
+    const auto input = readaudio (s.file ("in.wav"));
+    const auto impulse = readaudio (s.file ("ir.wav"));
+    const auto out = readaudio (s.file ("out.wav"));
+    ASSERT_EQ (impulse.buffer.getNumChannels(), 2);
+    ASSERT_EQ (out.buffer.getNumChannels(), 2);
+
+    const int n = input.buffer.getNumSamples(), l = impulse.buffer.getNumSamples();
+    int points = 1;
+    while (points < n + l)
+        points *= 2;
+    std::vector<double> a (static_cast<size_t> (points)), b (static_cast<size_t> (points));
+    std::vector<fftw_complex> fa (static_cast<size_t> (points / 2 + 1)), fb (fa.size());
+    const auto forwarda = fftw_plan_dft_r2c_1d (points, a.data(), fa.data(), FFTW_ESTIMATE);
+    const auto forwardb = fftw_plan_dft_r2c_1d (points, b.data(), fb.data(), FFTW_ESTIMATE);
+    const auto inverse = fftw_plan_dft_c2r_1d (points, fa.data(), a.data(), FFTW_ESTIMATE);
+    double worst = 0.0, peak = 0.0;
+    for (int c = 0; c < 2; ++c)
+    {
+        std::fill (a.begin(), a.end(), 0.0);
+        std::fill (b.begin(), b.end(), 0.0);
+        for (int i = 0; i < n; ++i)
+            a[static_cast<size_t> (i)] = input.buffer.getSample (c, i);
+        for (int i = 0; i < l; ++i)
+            b[static_cast<size_t> (i)] = impulse.buffer.getSample (c, i);
+        fftw_execute (forwarda);
+        fftw_execute (forwardb);
+        for (size_t k = 0; k < fa.size(); ++k)
+        {
+            const double re = fa[k][0] * fb[k][0] - fa[k][1] * fb[k][1];
+            const double im = fa[k][0] * fb[k][1] + fa[k][1] * fb[k][0];
+            fa[k][0] = re / points;
+            fa[k][1] = im / points;
+        }
+        fftw_execute (inverse);
+        for (int i = 0; i < std::min (out.buffer.getNumSamples(), n + l - 1); ++i)
+        {
+            peak = std::max (peak, std::abs (a[static_cast<size_t> (i)]));
+            worst = std::max (worst, std::abs (a[static_cast<size_t> (i)] - out.buffer.getSample (c, i)));
+        }
+    }
+    fftw_destroy_plan (forwarda);
+    fftw_destroy_plan (forwardb);
+    fftw_destroy_plan (inverse);
+    EXPECT_GE (out.buffer.getNumSamples(), n + static_cast<int> (0.7 * rate));
+    EXPECT_GT (peak, 0.01);
+    EXPECT_LT (worst, 1e-6 * peak) << "worst " << worst << " of peak " << peak;
 }
 
 TEST (Render, EveryErrorExitsNonZeroWithItsMessageAndWritesNothing)

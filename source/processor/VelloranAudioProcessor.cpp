@@ -73,9 +73,4 @@ int VelloranAudioProcessor::findcurve (int curvenumber) const
     return -1;
 }
 
-// Measured on the engines' fallback FFT: larger heads are cheaper per block up
-// to 8192 (a 16384-point tail transform); from 16384 on the transform's scratch
-// no longer fits the stack and is heap-allocated on the audio thread.
-int VelloranAudioProcessor::headsize (int piece) { return std::clamp (32 * piece, 4096, 8192); }
-
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new VelloranAudioProcessor(); }

@@ -7,6 +7,7 @@
 #include "source/impulse/impulsebuilder.h"
 #include "source/presets/linereader.h"
 
+#include "source/convolution/convolver.h"
 #include "source/processor/shimmershifter.h"
 #include <juce_dsp/juce_dsp.h>
 
@@ -118,16 +119,16 @@ public:
     // Length in samples of the impulse handed to the engines last; 0 before the
     // first after a reset. Written by the audio thread, read by any.
     std::atomic<int> playinglength { 0 };
-    // Audio thread: the engines convolve with the synthesised impulse (not the
-    // unit impulse they start with, nor a crossfade from it); until then blocks
-    // pass through.
+    // Audio thread: the engine convolves with the synthesised impulse; until
+    // then blocks pass through.
     bool impulseinuse = false;
 
-    // Engines and their shared loader thread (declared before the engines so
-    // that it outlives them).
-    std::unique_ptr<juce::dsp::ConvolutionMessageQueue> convolutionqueue;
-    std::vector<std::unique_ptr<juce::dsp::Convolution>> reverbconvolvers;
-    std::vector<std::unique_ptr<juce::dsp::Convolution>> shimmerconvolvers;
+    // The convolution of the wet signal (group 0) and of the pitch-shifted wet
+    // signal (group 1), summed per channel: one impulse per channel and group.
+    static constexpr int wetgroup = 0, shimmergroup = 1;
+    convolver convolution;
+    std::vector<const float*> convolutioninputs;
+    std::vector<float*> convolutionoutputs;
 
     shimmershifter pitchshifter;
     std::vector<float> interleaved;
@@ -141,13 +142,10 @@ public:
     functions::dampendvalue vibratodamper;
 
     // Largest piece the audio path processes at once; longer host blocks are
-    // split. Keeps every FFT of the engines within the sizes that run without
-    // allocating.
+    // split, so that the buffers sized for it suffice.
     static constexpr int maxpiece = 2048;
     // Samples per piece: the block size, at most `maxpiece`.
     int piecesize() const { return std::min (blocksize, maxpiece); }
-    // Head size of the convolution engines' first partition for a piece size.
-    static int headsize (int piece);
 
 private:
     void loadfactorypresets();
@@ -177,21 +175,16 @@ private:
     void impulsebookkeeping (int samples);
     void tracktempo();
     void handoff();
-    void activateloadedengines();
-    void trackengineswitch (int samples);
-    int enginecrossfadesamples() const;
     void takeoverparametertargets();
     void vibrato (const juce::AudioBuffer<float>& input, int start, int length);
     void shimmer (int length, bool assigned);
     void convolve (int length, bool assigned);
-    void mix (juce::AudioBuffer<float>& buffer, int start, int length, bool assigned);
+    void mix (juce::AudioBuffer<float>& buffer, int start, int length);
     template <typename Change>
     void editselectedcurve (Change&& change);
     void prepareengines();
 
     bool shimmerenabled = true;
-    // Samples processed since every engine took the impulse over; -1 before.
-    int settledsamples = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelloranAudioProcessor)
 };

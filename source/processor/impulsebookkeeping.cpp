@@ -1,6 +1,5 @@
 // The impulse bookkeeping at the start of every block (audio thread): tempo
-// tracking, debounce countdowns, build start and hand-off, and knowing when
-// the engines convolve with the synthesised impulse.
+// tracking, debounce countdowns, build start and hand-off.
 #include "source/processor/VelloranAudioProcessor.h"
 #include "source/processor/parameters.h"
 
@@ -13,9 +12,15 @@ void VelloranAudioProcessor::impulsebookkeeping (int samples)
     builder.countdown (static_cast<float> (samples) / static_cast<float> (samplerate));
     // A finished impulse is taken over first, so that a due request can start
     // in the same block; offline that build also finishes and is taken over here.
+    // While the engine is still preparing the last impulse (or fading out its
+    // oldest), a finished one waits in the worker, and no new build starts: at
+    // most one impulse is on its way at a time.
+    if (! convolution.accepting())
+        return;
     if (builder.takefinished())
         handoff();
-    if (builder.startifdue ([this] { return loadworkerinputs(); }, isNonRealtime()) && builder.takefinished())
+    if (convolution.accepting() && builder.startifdue ([this] { return loadworkerinputs(); }, isNonRealtime())
+        && builder.takefinished())
         handoff();
 }
 
@@ -79,63 +84,13 @@ bool VelloranAudioProcessor::loadworkerinputs()
     return true;
 }
 
-// Moves the finished impulses into the engines: no copy, no lock, no allocation
-// here; each engine builds its new partitions on the shared loader thread and
-// crossfades into them. Rendering offline, the new engines are made active
-// before the block is processed.
+// Moves the finished impulses into the engine: no copy, no lock, no allocation
+// here. The engine transforms them on its loader thread and switches to them in
+// a later block; rendering offline, it does so now, so that this block already
+// carries the new reverb.
 void VelloranAudioProcessor::handoff()
 {
     auto& gen = builder.impulsegen;
-    const bool stereo = channelcount == 2;
-    for (size_t k = 0; k < reverbconvolvers.size(); ++k)
-    {
-        reverbconvolvers[k]->loadImpulseResponse (std::move (gen.reverbimpulse[k]), samplerate,
-                                                  stereo ? juce::dsp::Convolution::Stereo::yes : juce::dsp::Convolution::Stereo::no,
-                                                  juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
-        shimmerconvolvers[k]->loadImpulseResponse (std::move (gen.shimmerimpulse[k]), samplerate,
-                                                   stereo ? juce::dsp::Convolution::Stereo::yes : juce::dsp::Convolution::Stereo::no,
-                                                   juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
-    }
+    convolution.take ({ &gen.reverbimpulse, &gen.shimmerimpulse }, isNonRealtime());
     playinglength.store (gen.impulselength);
-    if (isNonRealtime())
-    {
-        activateloadedengines();
-        impulseinuse = true;
-    }
 }
-
-// Offline only (may block): runs the loader's pending work now and swaps the
-// engines in without crossfade, so the first block already carries the reverb.
-void VelloranAudioProcessor::activateloadedengines()
-{
-    const juce::dsp::ProcessSpec spec { static_cast<double> (samplerate), static_cast<juce::uint32> (piecesize()),
-                                        static_cast<juce::uint32> (channelcount <= 2 ? channelcount : 1) };
-    for (auto* list : { &reverbconvolvers, &shimmerconvolvers })
-        for (auto& engine : *list)
-        {
-            engine->reset();
-            engine->prepare (spec);
-        }
-}
-
-// Until the first synthesised impulse is what every engine convolves with, the
-// block passes through. The engines start out with a unit impulse and swap a
-// loaded impulse in on their loader's schedule, crossfading for 50 ms; only
-// after that crossfade is the wet path the reverb.
-void VelloranAudioProcessor::trackengineswitch (int samples)
-{
-    if (impulseinuse || playinglength.load() == 0)
-        return;
-    if (settledsamples < 0)
-    {
-        for (auto* list : { &reverbconvolvers, &shimmerconvolvers })
-            for (auto& engine : *list)
-                if (engine->getCurrentIRSize() != playinglength.load())
-                    return;
-        settledsamples = 0;
-    }
-    settledsamples += samples;
-    impulseinuse = settledsamples > enginecrossfadesamples();
-}
-
-int VelloranAudioProcessor::enginecrossfadesamples() const { return static_cast<int> (0.05 * samplerate) + 1; }

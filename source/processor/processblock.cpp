@@ -26,7 +26,10 @@ void VelloranAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         return;
 
     impulsebookkeeping (samples);
-    if (! builder.hasimpulse())
+    // Until the synthesised impulse is what the engine convolves with, the block
+    // passes through untouched.
+    impulseinuse = convolution.refresh (isNonRealtime());
+    if (! impulseinuse)
         return;
 
     takeoverparametertargets();
@@ -58,17 +61,8 @@ void VelloranAudioProcessor::processpiece (juce::AudioBuffer<float>& buffer, int
     const bool assigned = shimmerenabled && findcurve (curveindex::shimmer) != -1;
     vibrato (buffer, start, length);
     shimmer (length, assigned);
-    if (! impulseinuse)
-    {
-        // The engines run (and take the impulse over) while the block passes through.
-        if (! assigned)
-            shimmerbuffer.clear (0, length);
-        convolve (length, shimmerenabled);
-        trackengineswitch (length);
-        return;
-    }
     convolve (length, assigned);
-    mix (buffer, start, length, assigned);
+    mix (buffer, start, length);
 }
 
 void VelloranAudioProcessor::vibrato (const juce::AudioBuffer<float>& input, int start, int length)
@@ -143,30 +137,21 @@ void VelloranAudioProcessor::shimmer (int length, bool assigned)
     }
 }
 
+// The wet and the shimmer signal are convolved with their impulses and summed
+// into `wetbuffer`, in place. While no slot holds the Shimmer curve the shimmer
+// input is silence (an impulse taken earlier still rings out what it heard).
 void VelloranAudioProcessor::convolve (int length, bool assigned)
 {
-    auto run = [length] (juce::dsp::Convolution& engine, juce::AudioBuffer<float>& buffer, int first, int count)
-    {
-        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers() + first, static_cast<size_t> (count), 0,
-                                            static_cast<size_t> (length));
-        engine.process (juce::dsp::ProcessContextReplacing<float> (block));
-    };
-    if (channelcount <= 2)
-    {
-        run (*reverbconvolvers[0], wetbuffer, 0, channelcount);
-        if (assigned)
-            run (*shimmerconvolvers[0], shimmerbuffer, 0, channelcount);
-        return;
-    }
     for (int c = 0; c < channelcount; ++c)
     {
-        run (*reverbconvolvers[static_cast<size_t> (c)], wetbuffer, c, 1);
-        if (assigned)
-            run (*shimmerconvolvers[static_cast<size_t> (c)], shimmerbuffer, c, 1);
+        convolutioninputs[static_cast<size_t> (wetgroup * channelcount + c)] = wetbuffer.getReadPointer (c);
+        convolutioninputs[static_cast<size_t> (shimmergroup * channelcount + c)] = assigned ? shimmerbuffer.getReadPointer (c) : nullptr;
+        convolutionoutputs[static_cast<size_t> (c)] = wetbuffer.getWritePointer (c);
     }
+    convolution.process (convolutioninputs.data(), convolutionoutputs.data(), length, isNonRealtime());
 }
 
-void VelloranAudioProcessor::mix (juce::AudioBuffer<float>& buffer, int start, int length, bool assigned)
+void VelloranAudioProcessor::mix (juce::AudioBuffer<float>& buffer, int start, int length)
 {
     auto& dryramp = pots.pots[paramindex::dry].smoothed;
     auto& wetramp = pots.pots[paramindex::wet].smoothed;
@@ -180,9 +165,7 @@ void VelloranAudioProcessor::mix (juce::AudioBuffer<float>& buffer, int start, i
         for (int c = 0; c < channelcount; ++c)
         {
             const float dryproduct = dry * buffer.getSample (c, start + i);
-            double wetsum = wetbuffer.getSample (c, i);
-            if (assigned)
-                wetsum += shimmerbuffer.getSample (c, i);
+            const double wetsum = wetbuffer.getSample (c, i);
             buffer.setSample (c, start + i, static_cast<float> (dryproduct + gain * wetsum));
         }
     }

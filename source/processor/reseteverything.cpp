@@ -44,7 +44,6 @@ void VelloranAudioProcessor::reseteverything()
     builder.configure (samplerate, channelcount);
     playinglength.store (0);
     impulseinuse = false;
-    settledsamples = -1;
 
     prepareengines();
 
@@ -59,28 +58,14 @@ void VelloranAudioProcessor::reseteverything()
     builder.request();
 }
 
-// One engine for 1-2 channels, one per channel above; all share one loader
-// thread. Engines are prepared here, so that a new impulse later reaches them
-// by a lock-free move alone.
+// One engine for every channel of the wet and the shimmer signal, covering the
+// longest impulse a build can make (a synced length held at its maximum).
 void VelloranAudioProcessor::prepareengines()
 {
-    if (convolutionqueue == nullptr)
-        convolutionqueue = std::make_unique<juce::dsp::ConvolutionMessageQueue>();
-    const auto count = static_cast<size_t> (channelcount <= 2 ? 1 : channelcount);
-    const juce::dsp::ProcessSpec spec { static_cast<double> (samplerate), static_cast<juce::uint32> (piecesize()),
-                                        static_cast<juce::uint32> (channelcount <= 2 ? channelcount : 1) };
-    for (auto* list : { &reverbconvolvers, &shimmerconvolvers })
-    {
-        list->clear();
-        for (size_t k = 0; k < count; ++k)
-        {
-            auto engine = std::make_unique<juce::dsp::Convolution> (
-                juce::dsp::Convolution::NonUniform { headsize (piecesize()) }, *convolutionqueue);
-            engine->reset();
-            engine->prepare (spec);
-            list->push_back (std::move (engine));
-        }
-    }
+    const auto longest = static_cast<int64_t> (std::ceil ((maxsyncedseconds + 0.1) * samplerate)) + 1;
+    convolution.prepare (samplerate, piecesize(), channelcount, 2, longest);
+    convolutioninputs.assign (static_cast<size_t> (2 * channelcount), nullptr);
+    convolutionoutputs.assign (static_cast<size_t> (channelcount), nullptr);
 }
 
 void VelloranAudioProcessor::reset()
@@ -93,9 +78,7 @@ void VelloranAudioProcessor::reset()
         v = 0.0;
     for (auto& v : vibratodamper.velocities)
         v = 0.0;
-    for (auto* list : { &reverbconvolvers, &shimmerconvolvers })
-        for (auto& engine : *list)
-            engine->reset();
+    convolution.reset();
     if (shimmerenabled)
         pitchshifter.clear();
 }

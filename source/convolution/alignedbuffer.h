@@ -1,0 +1,70 @@
+#pragma once
+// A float array from FFTW's allocator: aligned for its SIMD code, so that every
+// spectrum and time buffer can be passed to the pre-planned transforms.
+// Allocates only in `allocate`; never on the audio thread.
+#include <cstddef>
+#include <new>
+#include <fftw3.h>
+
+class alignedbuffer
+{
+public:
+    alignedbuffer() = default;
+    ~alignedbuffer() { release(); }
+    alignedbuffer (const alignedbuffer&) = delete;
+    alignedbuffer& operator= (const alignedbuffer&) = delete;
+    alignedbuffer (alignedbuffer&& other) noexcept : memory (other.memory), count (other.count)
+    {
+        other.memory = nullptr;
+        other.count = 0;
+    }
+    alignedbuffer& operator= (alignedbuffer&& other) noexcept
+    {
+        if (this != &other)
+        {
+            release();
+            memory = other.memory;
+            count = other.count;
+            other.memory = nullptr;
+            other.count = 0;
+        }
+        return *this;
+    }
+
+    // Zeroed floats; throws std::bad_alloc when the memory is not there.
+    void allocate (size_t floats)
+    {
+        release();
+        if (floats == 0)
+            return;
+        memory = fftwf_alloc_real (floats);
+        if (memory == nullptr)
+            throw std::bad_alloc();
+        count = floats;
+        clear();
+    }
+    void release()
+    {
+        if (memory != nullptr)
+            fftwf_free (memory);
+        memory = nullptr;
+        count = 0;
+    }
+    void clear()
+    {
+        for (size_t i = 0; i < count; ++i)
+            memory[i] = 0.0f;
+    }
+
+    float* data() const { return memory; }
+    size_t size() const { return count; }
+    size_t bytes() const { return count * sizeof (float); }
+
+private:
+    float* memory = nullptr;
+    size_t count = 0;
+};
+
+// Floats from the start of one spectrum (or time buffer) to the next: a
+// multiple of 8, so that every sub-array keeps the 32-byte alignment.
+inline size_t alignedstride (size_t floats) { return (floats + 7) & ~static_cast<size_t> (7); }

@@ -1,0 +1,286 @@
+// The audio path: the input history, the head's direct convolution, the
+// partition jobs (inline or on the partition threads) and the sum of the
+// impulses' outputs.
+#include "source/convolution/convolverparts.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+using namespace convolverparts;
+
+namespace
+{
+// acc += x * h over split complex bins.
+void multiplyadd (float* __restrict accre, float* __restrict accim, const float* __restrict xre,
+                  const float* __restrict xim, const float* __restrict hre, const float* __restrict him, size_t bins)
+{
+    for (size_t b = 0; b < bins; ++b)
+    {
+        const float a = xre[b], c = xim[b], d = hre[b], e = him[b];
+        accre[b] += a * d - c * e;
+        accim[b] += a * e + c * d;
+    }
+}
+
+void add (float* __restrict out, const float* __restrict in, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] += in[i];
+}
+
+void cpupause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+} // namespace
+
+void convolver::process (const float* const* in, float* const* out, int samples, bool offline)
+{
+    if (levels.empty())
+        return;
+    // The partition threads flush denormals too: inline jobs give the same bits.
+    const juce::ScopedNoDenormals nodenormals;
+    const int64_t mask = ringsize - 1;
+    for (int done = 0; done < samples;)
+    {
+        const int n = std::min (maxpiece, samples - done);
+        // The input is kept first: the outputs may be the same memory.
+        for (int i = 0; i < inputs; ++i)
+        {
+            float* ring = rings.data() + static_cast<size_t> (i) * static_cast<size_t> (ringsize);
+            const int64_t at = now & mask;
+            const int first = static_cast<int> (std::min<int64_t> (n, ringsize - at));
+            if (in[i] == nullptr)
+            {
+                std::fill_n (ring + at, first, 0.0f);
+                std::fill_n (ring, n - first, 0.0f);
+                continue;
+            }
+            std::copy_n (in[i] + done, first, ring + at);
+            std::copy_n (in[i] + done + first, n - first, ring);
+        }
+        for (int c = 0; c < channels; ++c)
+            std::fill_n (out[c] + done, n, 0.0f);
+
+        for (int position = 0; position < n;)
+        {
+            const int64_t t = now + position;
+            const int phase = static_cast<int> (t & (shape.head - 1));
+            if (phase == 0)
+                boundaries (t, offline);
+            const int length = std::min (n - position, shape.head - phase);
+            segment (out, done + position, t, length);
+            position += length;
+        }
+        now += n;
+        done += n;
+    }
+}
+
+void convolver::boundaries (int64_t t, bool offline)
+{
+    for (auto& lp : levels)
+    {
+        auto& l = *lp;
+        if ((t & (l.spec.size - 1)) != 0)
+            continue;
+        finishjob (l);
+        bool needed = false;
+        for (int s = 0; s < slotcount; ++s)
+        {
+            auto& sl = *slots[static_cast<size_t> (s)];
+            auto& j = l.job[static_cast<size_t> (s)];
+            if (sl.state.load (std::memory_order_relaxed) == activeslot && sl.uses[l.index] != 0)
+            {
+                j = { &sl.engine, sl.start, sl.end, sl.generation };
+                needed = true;
+            }
+            else
+                j = {};
+        }
+        // No impulse reaches this level: its chunks stay unread (their generation
+        // matches no impulse in use), and its thread sleeps.
+        if (! needed)
+            continue;
+        l.jobblock = t / l.spec.size;
+        if (l.wake != nullptr && ! offline)
+        {
+            ++l.posted;
+            l.state.store (postedjob, std::memory_order_release);
+            l.wake->post();
+        }
+        else
+            runjob (l);
+    }
+}
+
+void convolver::finishjob (level& l)
+{
+    const int state = l.state.load (std::memory_order_acquire);
+    if (state == nojob)
+        return;
+    ++late;
+    int expected = postedjob;
+    if (state == postedjob && l.state.compare_exchange_strong (expected, runningjob, std::memory_order_acq_rel))
+    {
+        runjob (l);
+        l.state.store (nojob, std::memory_order_release);
+        return;
+    }
+    // Spin briefly, then sleep in short steps: a partition thread of lower
+    // priority preempted on this core gets to finish (yielding would not let it).
+    for (int spins = 0; l.state.load (std::memory_order_acquire) != nojob; ++spins)
+    {
+        if (spins < 4096)
+            cpupause();
+        else
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
+    }
+}
+
+void convolver::window (size_t input, int64_t from, int64_t to, int64_t start, int64_t end, float* dest) const
+{
+    const int64_t lo = std::clamp<int64_t> (std::max<int64_t> (start, 0), from, to);
+    const int64_t hi = std::clamp<int64_t> (end, lo, to);
+    std::fill (dest, dest + (lo - from), 0.0f);
+    std::fill (dest + (hi - from), dest + (to - from), 0.0f);
+    const float* ring = rings.data() + input * static_cast<size_t> (ringsize);
+    const int64_t mask = ringsize - 1;
+    for (int64_t t = lo; t < hi;)
+    {
+        const int64_t at = t & mask;
+        const int64_t run = std::min (hi - t, ringsize - at);
+        std::copy_n (ring + at, run, dest + (t - from));
+        t += run;
+    }
+}
+
+// One input block's worth of a level: the transform of the block for every
+// impulse that hears it, the sum of products with the impulse's partitions, and
+// the inverse transform into the output period it is due for.
+void convolver::runjob (level& l)
+{
+    const int size = l.spec.size;
+    const int64_t q = l.jobblock;
+    const int64_t to = q * size, from = to - 2 * static_cast<int64_t> (size);
+    const auto parity = static_cast<size_t> ((q + l.spec.lead - 1) & 1);
+    const size_t stride = l.stride, spectrum = 2 * stride, bins = static_cast<size_t> (size + 1);
+    float* time = l.scratch.data();
+    float* accre = time + 2 * size;
+    float* accim = accre + stride;
+    const auto channelcount = static_cast<size_t> (channels);
+
+    for (size_t s = 0; s < slotcount; ++s)
+    {
+        const auto& j = l.job[s];
+        for (size_t c = 0; c < channelcount; ++c)
+        {
+            uint32_t written = 0;
+            bool any = false;
+            for (int g = 0; j.engine != nullptr && g < groups; ++g)
+            {
+                const auto input = static_cast<size_t> (g) * channelcount + c;
+                const auto& p = j.engine->at (input, l.index);
+                if (p.count == 0)
+                    continue;
+                const auto newest = static_cast<int> (q % p.count);
+                float* history = p.history + static_cast<size_t> (newest) * spectrum;
+                const bool hears = std::max ({ from, j.start, int64_t { 0 } }) < std::min (to, j.end);
+                if (hears)
+                {
+                    window (input, from, to, j.start, j.end, time);
+                    l.plan->toSpectrum (time, history, history + stride);
+                }
+                p.live[newest] = hears ? 1 : 0;
+                for (int k = 0; k < p.count; ++k)
+                {
+                    const int h = (newest - k + p.count) % p.count;
+                    if (p.live[h] == 0)
+                        continue;
+                    if (! any)
+                    {
+                        std::fill_n (accre, spectrum, 0.0f);
+                        any = true;
+                    }
+                    const float* x = p.history + static_cast<size_t> (h) * spectrum;
+                    const float* w = p.spectra + static_cast<size_t> (k) * spectrum;
+                    multiplyadd (accre, accim, x, x + stride, w, w + stride, bins);
+                }
+            }
+            const auto index = l.chunkindex (s, c, parity, channelcount);
+            if (any)
+            {
+                l.plan->toTime (accre, accim, time);
+                std::copy_n (time + size, size, l.chunk (index));
+                written = j.generation;
+            }
+            l.chunkgeneration[index] = written;
+        }
+    }
+}
+
+void convolver::segment (float* const* out, int offset, int64_t t, int n)
+{
+    for (int s = 0; s < slotcount; ++s)
+    {
+        const auto& sl = *slots[static_cast<size_t> (s)];
+        if (sl.state.load (std::memory_order_relaxed) != activeslot)
+            continue;
+        if (sl.fadestart == never)
+        {
+            for (int c = 0; c < channels; ++c)
+                addslot (sl, s, out[c] + offset, c, t, n);
+            continue;
+        }
+        for (int c = 0; c < channels; ++c)
+        {
+            float* fade = fadebuffer.data() + c * shape.head;
+            std::fill_n (fade, n, 0.0f);
+            addslot (sl, s, fade, c, t, n);
+            for (int i = 0; i < n; ++i)
+            {
+                const double gain = 1.0 - static_cast<double> (t + i - sl.fadestart) / fadelength;
+                out[c][offset + i] += static_cast<float> (std::clamp (gain, 0.0, 1.0)) * fade[i];
+            }
+        }
+    }
+}
+
+void convolver::addslot (const slot& s, int index, float* out, int channel, int64_t t, int n)
+{
+    const int head = shape.head;
+    for (int g = 0; g < groups; ++g)
+    {
+        const auto input = static_cast<size_t> (g * channels + channel);
+        if (s.engine.inputlength (input) == 0)
+            continue;
+        const int64_t from = t - head + 1, to = t + n;
+        if (std::max ({ from, s.start, int64_t { 0 } }) >= std::min (to, s.end))
+            continue;
+        float* x = headwindow.data();
+        window (input, from, to, s.start, s.end, x);
+        const float* taps = s.engine.head (input);
+        for (int k = 0; k < head; ++k)
+        {
+            const float tap = taps[k];
+            const float* __restrict src = x + (head - 1 - k);
+            float* __restrict dst = out;
+            for (int i = 0; i < n; ++i)
+                dst[i] += tap * src[i];
+        }
+    }
+    const auto channelcount = static_cast<size_t> (channels);
+    for (const auto& lp : levels)
+    {
+        const auto& l = *lp;
+        const int64_t period = t / l.spec.size;
+        const auto chunk = l.chunkindex (static_cast<size_t> (index), static_cast<size_t> (channel),
+                                         static_cast<size_t> (period & 1), channelcount);
+        if (l.chunkgeneration[chunk] != s.generation)
+            continue;
+        add (out, l.chunk (chunk) + (t - period * l.spec.size), n);
+    }
+}

@@ -1,0 +1,99 @@
+#include "source/convolution/impulseengine.h"
+
+#include <algorithm>
+#include <cstring>
+
+void impulseengine::build (const partitionlayout& layout, const std::vector<const fftplan*>& plans,
+                           const std::vector<const float*>& taps, const std::vector<int>& lengths)
+{
+    const size_t inputs = taps.size();
+    levelcount = layout.levels.size();
+    strides.assign (levelcount, 0);
+    for (size_t k = 0; k < levelcount; ++k)
+        strides[k] = alignedstride (static_cast<size_t> (layout.levels[k].size + 1));
+
+    // Sizes first, then one block of storage for everything.
+    const size_t headstride = alignedstride (static_cast<size_t> (layout.head));
+    size_t floats = inputs * headstride, flagcount = 0;
+    length = 0;
+    for (size_t i = 0; i < inputs; ++i)
+    {
+        const int64_t n = taps[i] != nullptr ? lengths[i] : 0;
+        length = std::max (length, n);
+        for (size_t k = 0; k < levelcount; ++k)
+        {
+            const auto count = static_cast<size_t> (layout.count (k, n));
+            floats += 4 * count * strides[k];
+            flagcount += count;
+        }
+    }
+    if (storage.size() < floats)
+    {
+        storage.release();
+        storage.allocate (floats);
+    }
+    else
+        storage.clear();
+    flags.assign (flagcount, 0);
+
+    heads.assign (inputs, nullptr);
+    inputlengths.assign (inputs, 0);
+    parts.assign (inputs * levelcount, {});
+    size_t largest = 0;
+    for (const auto& level : layout.levels)
+        largest = std::max (largest, static_cast<size_t> (level.size));
+    alignedbuffer time;
+    time.allocate (2 * largest);
+
+    float* next = storage.data();
+    uint8_t* nextflag = flags.data();
+    for (size_t i = 0; i < inputs; ++i)
+    {
+        const int n = taps[i] != nullptr ? lengths[i] : 0;
+        heads[i] = next;
+        inputlengths[i] = n;
+        std::copy_n (taps[i] != nullptr ? taps[i] : next, std::min (n, layout.head), next);
+        next += headstride;
+        for (size_t k = 0; k < levelcount; ++k)
+        {
+            auto& p = parts[i * levelcount + k];
+            p.count = layout.count (k, n);
+            if (p.count == 0)
+                continue;
+            const auto& level = layout.levels[k];
+            const size_t spectrum = 2 * strides[k];
+            p.spectra = next;
+            p.history = next + static_cast<size_t> (p.count) * spectrum;
+            p.live = nextflag;
+            next += 2 * static_cast<size_t> (p.count) * spectrum;
+            nextflag += p.count;
+
+            const float scale = 1.0f / static_cast<float> (2 * level.size);
+            for (int j = 0; j < p.count; ++j)
+            {
+                const int64_t first = level.offset + static_cast<int64_t> (j) * level.size;
+                const int taken = static_cast<int> (std::clamp<int64_t> (n - first, 0, level.size));
+                std::fill_n (time.data(), 2 * level.size, 0.0f);
+                for (int s = 0; s < taken; ++s)
+                    time.data()[s] = taps[i][first + s] * scale;
+                float* re = p.spectra + static_cast<size_t> (j) * spectrum;
+                plans[k]->toSpectrum (time.data(), re, re + strides[k]);
+            }
+        }
+    }
+}
+
+void impulseengine::release()
+{
+    storage.release();
+    std::vector<uint8_t>().swap (flags);
+    heads.clear();
+    inputlengths.clear();
+    parts.clear();
+    length = 0;
+}
+
+void impulseengine::clearhistory()
+{
+    std::fill (flags.begin(), flags.end(), static_cast<uint8_t> (0));
+}
