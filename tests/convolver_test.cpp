@@ -107,13 +107,15 @@ TEST_P (ConvolverExactness, EqualsTheDirectConvolution)
     run (engine, x, y, 0, x.size(), block, offline);
 
     double worst = 0.0;
-    for (const auto [from, to] : { std::pair<size_t, size_t> { 0, 300 }, { 2030, 2070 }, { 8180, 8210 }, { 32760, 32790 },
+    for (const auto& [from, to] : { std::pair<size_t, size_t> { 0, 300 }, { 2030, 2070 }, { 8180, 8210 }, { 32760, 32790 },
                                    { 131050, 131100 }, { 139950, 140000 } })
         for (size_t n = from; n < to; ++n)
             worst = std::max (worst, std::abs (direct (x, h, n) - y[n]));
     EXPECT_LT (worst, 2e-5) << "block " << block << (offline ? " offline" : " threaded");
     if (offline)
+    {
         EXPECT_EQ (engine.latejobs(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (BlockSizes, ConvolverExactness,
@@ -311,7 +313,7 @@ TEST (Concurrency, PartitionThreadsMatchTheInlineEngineBitForBit)
     }
     size_t differences = 0;
     for (size_t n = 0; n < x.size(); ++n)
-        differences += outputs[0][n] != outputs[1][n] ? 1 : 0;
+        differences += outputs[0][n] != outputs[1][n] ? 1u : 0u;
     EXPECT_EQ (differences, 0u);
 }
 

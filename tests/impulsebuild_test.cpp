@@ -162,7 +162,9 @@ TEST (ImpulseBuild, NonFiniteInputDoesNotPoisonTheReverb)
             for (int c = 0; c < 2; ++c)
                 for (int s = 0; s < 256; ++s)
                     if (i > 0 || s != 100) // the bad sample itself reaches the dry product
+                    {
                         ASSERT_TRUE (std::isfinite (out.getSample (c, s))) << "block " << i << " sample " << s;
+                    }
             out = testsupport::process (p, noise (2, 256, random));
         }
         EXPECT_GT (out.getMagnitude (0, 256), 0.0f);

@@ -174,6 +174,8 @@ TEST (Presets, FuzzedPastesKeepTheSlotValid)
             ASSERT_TRUE (curve::isvalid (c.points)) << text;
         ASSERT_EQ (p.presets[0].curves.size(), 8u);
         if (after != before)
+        {
             ASSERT_EQ (after, p.get_preset (0, ',')); // stable
+        }
     }
 }

@@ -85,7 +85,7 @@ TEST_P (ReverbPath, DryZeroWetHalfIsTheConvolutionWithTheImpulse)
     const auto x = noise (2, 140000, 3);
     const auto y = processall (p, x, block);
     double worst = 0.0, peak = 0.0;
-    for (const auto [from, to] : { std::pair<int, int> { 0, 200 }, { 2040, 2060 }, { 8185, 8200 }, { 32760, 32775 },
+    for (const auto& [from, to] : { std::pair<int, int> { 0, 200 }, { 2040, 2060 }, { 8185, 8200 }, { 32760, 32775 },
                                    { 131065, 131080 }, { 139980, 140000 } })
         for (int c = 0; c < 2; ++c)
             for (int n = from; n < to; ++n)

@@ -118,7 +118,7 @@ void convolver::startthreads()
     exiting.store (false);
     size_t threadedcount = 0;
     for (auto& l : levels)
-        threadedcount += l->spec.threaded ? 1 : 0;
+        threadedcount += l->spec.threaded ? 1u : 0u;
     for (auto& l : levels)
     {
         if (! l->spec.threaded)

@@ -37,7 +37,7 @@ void setpos (juce::OpenGLShaderProgram& p, float x, float y, float w, float h)
 
 void bindtexture (int unit, const juce::OpenGLTexture& texture)
 {
-    glActiveTexture (static_cast<GLenum> (GL_TEXTURE0 + unit));
+    glActiveTexture (GL_TEXTURE0 + static_cast<GLenum> (unit));
     glBindTexture (GL_TEXTURE_2D, texture.getTextureID());
 }
 
