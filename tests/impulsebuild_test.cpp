@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <thread>
 
 using testsupport::setplain;
@@ -58,6 +60,43 @@ TEST (ImpulseBuild, AnEditDuringTheInputCopyReachesTheImpulse)
 
 // The tail length reported to the host is that of the impulse in use, not of a
 // build just started.
+// A host that sends blocks only while its transport plays loads its state (or
+// switches the program) after activating, which cancels the build the prepare
+// started: the load starts the next build itself, so that a finished impulse
+// waits for the first block of playback. Offline, the blocks start their builds.
+TEST (ImpulseBuild, ALoadWithoutBlocksStartsTheBuild)
+{
+    juce::MemoryBlock state;
+    VelloranAudioProcessor().getStateInformation (state);
+    const std::function<void (VelloranAudioProcessor&)> loads[] = {
+        [&] (VelloranAudioProcessor& p) { p.setStateInformation (state.getData(), static_cast<int> (state.getSize())); },
+        [] (VelloranAudioProcessor& p) { p.setCurrentProgram (3); },
+    };
+    for (const bool offline : { false, true })
+        for (size_t k = 0; k < std::size (loads); ++k)
+        {
+            VelloranAudioProcessor p;
+            p.setNonRealtime (offline);
+            testsupport::prepare (p, 2, 48000.0, 256);
+            const int started = p.builder.buildsstarted.load();
+            loads[k] (p);
+            for (int i = 0; i < 2000 && ! offline && ! p.builder.impulsegen.impulseready.load(); ++i)
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            EXPECT_EQ (p.builder.buildsstarted.load() - started, offline ? 0 : 1) << "load " << k;
+            if (offline)
+                continue;
+            EXPECT_TRUE (p.builder.impulsegen.impulseready.load()) << "load " << k;
+            // The waiting impulse is taken over by the first block, and nothing
+            // is left to build.
+            juce::AudioBuffer<float> block (2, 256);
+            block.clear();
+            juce::MidiBuffer midi;
+            p.processBlock (block, midi);
+            EXPECT_GT (p.playinglength.load(), 0) << "load " << k;
+            EXPECT_EQ (p.builder.buildsstarted.load() - started, 1) << "load " << k;
+        }
+}
+
 TEST (ImpulseBuild, TailLengthIsThatOfTheImpulseInUse)
 {
     VelloranAudioProcessor p;

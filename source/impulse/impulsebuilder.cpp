@@ -27,6 +27,18 @@ void impulsebuilder::countdown (float seconds)
     }
 }
 
+void impulsebuilder::claimwaiting()
+{
+    while (! tryclaim())
+        std::this_thread::yield();
+}
+
+void impulsebuilder::awaitcancelled()
+{
+    while (impulsegen.busy.load() && ! impulsegen.building.load())
+        std::this_thread::yield();
+}
+
 bool impulsebuilder::isdue() const
 {
     return rebuildrequested.load() && ! impulsegen.building.load() && ! impulsegen.impulseready.load()

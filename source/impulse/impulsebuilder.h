@@ -11,6 +11,11 @@
 // - Any thread cancels a build under way (`cancel`); the worker abandons it at
 //   its next sample and publishes nothing.
 // - The audio thread takes each finished impulse over once (`takefinished`).
+// - Starting builds, taking them over and reconfiguring the worker happen under
+//   the claim (`tryclaim`, `release`): an atomic flag taken without waiting. The
+//   audio thread holds it for its bookkeeping; another thread that starts a build
+//   while no block runs (`VelloranAudioProcessor::startbuildnow`) takes it too,
+//   and whoever finds it taken leaves the work to the holder or the next block.
 //
 // The worker thread sleeps between builds and is woken by a semaphore post,
 // which never blocks the audio thread; offline, builds run inline.
@@ -29,6 +34,21 @@ public:
     void request() { rebuildrequested.exchange (true); }
     void requestdebounced() { rebuildcountdown.exchange (debounceseconds); }
     void cancel() { impulsegen.building.exchange (false); }
+    // Any thread: exclusive use of the build start, the hand-off and the worker's
+    // configuration. Never waits; false when another thread holds it.
+    bool tryclaim()
+    {
+        bool expected = false;
+        return claimed.compare_exchange_strong (expected, true, std::memory_order_acquire);
+    }
+    void release() { claimed.store (false, std::memory_order_release); }
+    // Audio stopped, or a channel-count change: the holder only copies a few
+    // inputs, so this waits briefly at most.
+    void claimwaiting();
+    // Not the audio thread: waits until the worker has left a cancelled build
+    // (it does so at its next sample), so that the next one can start.
+    void awaitcancelled();
+
     // Audio thread.
     void requestaftertempochange() { tempocountdown = debounceseconds; }
 
@@ -95,6 +115,7 @@ public:
     bool idle() const;
 
     createimpulse impulsegen;
+    std::atomic<bool> claimed { false };
     std::atomic<bool> rebuildrequested { true };
     std::atomic<float> rebuildcountdown { -1.0f };
     float tempocountdown = -1.0f;

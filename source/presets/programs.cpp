@@ -35,4 +35,5 @@ void VelloranAudioProcessor::applycurrentslot (bool jumpsmoothers)
     currentstate.seed = slot.seed.load();
     requestrebuild();
     updatevis = true;
+    startbuildnow();
 }

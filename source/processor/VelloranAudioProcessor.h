@@ -105,6 +105,7 @@ public:
     void cancelbuild() { builder.cancel(); }
     // Asks for a new impulse at the start of the next block (any thread).
     void requestrebuild() { builder.request(); }
+    void startbuildnow();
 
     int channelcount = 0;
     int blocksize = 0;
@@ -173,6 +174,7 @@ private:
     // Audio thread.
     void processpiece (juce::AudioBuffer<float>& buffer, int start, int length);
     void impulsebookkeeping (int samples);
+    void startandhandoff();
     void tracktempo();
     void handoff();
     void takeoverparametertargets();

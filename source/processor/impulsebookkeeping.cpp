@@ -8,8 +8,19 @@
 
 void VelloranAudioProcessor::impulsebookkeeping (int samples)
 {
+    // Another thread is starting a build (a state or program load while the host
+    // sends no blocks, see `startbuildnow`): the bookkeeping waits for the next
+    // block, which costs the countdowns one block at most.
+    if (! builder.tryclaim())
+        return;
     tracktempo();
     builder.countdown (static_cast<float> (samples) / static_cast<float> (samplerate));
+    startandhandoff();
+    builder.release();
+}
+
+void VelloranAudioProcessor::startandhandoff()
+{
     // A finished impulse is taken over first, so that a due request can start
     // in the same block; offline that build also finishes and is taken over here.
     // While the engine is still preparing the last impulse (or fading out its
@@ -22,6 +33,27 @@ void VelloranAudioProcessor::impulsebookkeeping (int samples)
     if (convolution.accepting() && builder.startifdue ([this] { return loadworkerinputs(); }, isNonRealtime())
         && builder.takefinished())
         handoff();
+}
+
+// Any thread but the audio thread, after the current slot was applied (a state
+// load, a program switch, a pasted preset): starts the requested build now
+// instead of at the next block. A host that sends blocks only while its
+// transport plays would otherwise play the first blocks after loading a session
+// dry while the first impulse is built. While no impulse plays yet, a debounced
+// request has nothing to protect and starts as well. Rendering offline, the
+// blocks start their builds themselves (the same bytes on every run).
+void VelloranAudioProcessor::startbuildnow()
+{
+    if (isNonRealtime() || ! builder.tryclaim())
+        return;
+    if (channelcount > 0 && blocksize > 0 && samplerate > 0)
+    {
+        if (playinglength.load() == 0 && builder.rebuildcountdown.load() > 0.0f)
+            builder.request();
+        builder.awaitcancelled();
+        builder.startifdue ([this] { return loadworkerinputs(); }, false);
+    }
+    builder.release();
 }
 
 void VelloranAudioProcessor::tracktempo()

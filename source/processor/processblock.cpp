@@ -17,8 +17,10 @@ void VelloranAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     if (channels != channelcount)
     {
+        builder.claimwaiting();
         channelcount = channels;
         reseteverything();
+        builder.release();
     }
     for (int c = getTotalNumInputChannels(); c < channels; ++c)
         buffer.clear (c, 0, samples);

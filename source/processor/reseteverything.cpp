@@ -9,6 +9,7 @@
 // here and the first build is under way before the first block.
 void VelloranAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    builder.claimwaiting();
     blocksize = samplesPerBlock;
     samplerate = std::isfinite (sampleRate) && sampleRate >= 1.0 && sampleRate <= 1.0e7 ? static_cast<int> (sampleRate) : 0;
     const int layoutchannels = std::max (getTotalNumInputChannels(), getTotalNumOutputChannels());
@@ -17,8 +18,10 @@ void VelloranAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     reseteverything();
     if (channelcount > 0 && blocksize > 0 && samplerate > 0)
         builder.startifdue ([this] { return loadworkerinputs(); }, isNonRealtime());
+    builder.release();
 }
 
+// Callers hold the builder's claim.
 void VelloranAudioProcessor::reseteverything()
 {
     if (channelcount < 1 || blocksize < 1 || samplerate < 1)
