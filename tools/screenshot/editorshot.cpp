@@ -27,6 +27,10 @@ void installlenientxerrorhandler() { XSetErrorHandler (ignorexerror); }
 
 juce::Image shoteditor (const shotsettings& s)
 {
+    // Without an X display JUCE knows no screen, and its GL attachment would
+    // use a null X connection.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return {};
     installlenientxerrorhandler();
     auto processor = std::make_unique<VelloranAudioProcessor>();
     // The user's settings are not touched: the scale and language are given.
