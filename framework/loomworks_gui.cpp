@@ -214,3 +214,14 @@ juce::Image loomworks_gui::readframe (int w, int h)
         }
     return image;
 }
+
+void loomworks_gui::drawunitquad (juce::OpenGLShaderProgram& program)
+{
+    const GLint position = glGetAttribLocation (program.getProgramID(), "aPos");
+    if (position < 0)
+        return;
+    glEnableVertexAttribArray (static_cast<GLuint> (position));
+    glVertexAttribPointer (static_cast<GLuint> (position), 2, GL_FLOAT, GL_FALSE, 2 * sizeof (float), nullptr);
+    glDrawArrays (GL_TRIANGLE_STRIP, 0, 4);
+    glDisableVertexAttribArray (static_cast<GLuint> (position));
+}

@@ -67,6 +67,9 @@ public:
     float currentscale() const;
     // Render thread: the bound frame buffer's pixels as an image, top row first.
     static juce::Image readframe (int width, int height);
+    // Render thread: draws the unit quad held by the bound array buffer with
+    // `program` (already in use), through its attribute "aPos".
+    static void drawunitquad (juce::OpenGLShaderProgram& program);
 
     int width = 256;
     int height = 256;

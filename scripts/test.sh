@@ -9,25 +9,9 @@ jobs=$(nproc)
 export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=1
 start=$(date +%s)
 
-# The editor's tests draw with OpenGL in a real window: without a display, run
-# our own Xvfb (Mesa's software renderer gives a GL 3.2 core context) on a free
-# display number, and stop it by its process id when the tests end.
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-      Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-      xvfbpid=$!
-      trap 'kill "$xvfbpid" 2>/dev/null || true' EXIT
-      for _ in $(seq 1 100); do
-        [ -e "/tmp/.X11-unix/X$n" ] && break
-        sleep 0.1
-      done
-      export DISPLAY=":$n"
-      echo "== Xvfb on $DISPLAY (pid $xvfbpid)"
-      break
-    fi
-  done
-fi
+# The editor's tests draw with OpenGL in a real window.
+. scripts/xvfb.sh
+ensuredisplay
 
 echo "== release build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null

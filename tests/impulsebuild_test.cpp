@@ -8,19 +8,11 @@
 #include <iterator>
 #include <thread>
 
+using testsupport::noise;
 using testsupport::setplain;
 
 namespace
 {
-juce::AudioBuffer<float> noise (int channels, int samples, juce::Random& random)
-{
-    juce::AudioBuffer<float> b (channels, samples);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            b.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-    return b;
-}
-
 // Processes silent blocks until no build is under way, waiting or requested.
 bool settle (VelloranAudioProcessor& p)
 {

@@ -2,20 +2,11 @@
 
 #include <gtest/gtest.h>
 
+using testsupport::noise;
 using testsupport::setplain;
 
 namespace
 {
-juce::AudioBuffer<float> noise (int channels, int samples, int seed)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> b (channels, samples);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            b.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-    return b;
-}
-
 float maxdifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     float worst = 0.0f;

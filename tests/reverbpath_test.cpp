@@ -6,20 +6,11 @@
 
 #include <cmath>
 
+using testsupport::noise;
 using testsupport::setplain;
 
 namespace
 {
-juce::AudioBuffer<float> noise (int channels, int samples, int seed)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> b (channels, samples);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            b.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-    return b;
-}
-
 // Offline, no slot curves, no vibrato, dry 0 and wet 0.5 (unity): the output is
 // the convolution of the input with the reverb impulse.
 void convolutionsetup (VelloranAudioProcessor& p, float length)

@@ -96,6 +96,11 @@ private:
     void stopthreads();
     void startthreads();
     void loaderloop();
+    // Claims a free slot to prepare an impulse in (state loading); null when none is.
+    slot* claimfreeslot();
+    // Transforms the incoming impulse into `s` and lets go of its time-domain
+    // buffers; false when there was not enough memory.
+    bool prepareincoming (slot& s);
     bool buildinto (slot& s);
     void releaseunused();
     void switchto (int index);

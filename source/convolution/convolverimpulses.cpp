@@ -60,26 +60,31 @@ bool convolver::take (std::initializer_list<std::vector<juce::AudioBuffer<float>
         finishjob (*l);
     refresh (true);
     slot* target = nullptr;
-    while (target == nullptr)
+    while ((target = claimfreeslot()) == nullptr)
+        std::this_thread::yield(); // the loader is releasing a slot's memory
+    const bool built = prepareincoming (*target);
+    target->state.store (built ? readyslot : freeslot, std::memory_order_release);
+    return true;
+}
+
+convolver::slot* convolver::claimfreeslot()
+{
+    for (auto& s : slots)
     {
-        for (auto& s : slots)
-        {
-            int expected = freeslot;
-            if (s->state.compare_exchange_strong (expected, loadingslot, std::memory_order_acq_rel))
-            {
-                target = s.get();
-                break;
-            }
-        }
-        if (target == nullptr)
-            std::this_thread::yield(); // the loader is releasing a slot's memory
+        int expected = freeslot;
+        if (s->state.compare_exchange_strong (expected, loadingslot, std::memory_order_acq_rel))
+            return s.get();
     }
-    const bool built = buildinto (*target);
+    return nullptr;
+}
+
+bool convolver::prepareincoming (slot& s)
+{
+    const bool built = buildinto (s);
     for (auto& list : incoming)
         for (auto& buffer : list)
             buffer = juce::AudioBuffer<float>();
-    target->state.store (built ? readyslot : freeslot, std::memory_order_release);
-    return true;
+    return built;
 }
 
 bool convolver::buildinto (slot& s)
@@ -140,23 +145,11 @@ void convolver::loaderloop()
         }
         if (held >= 2)
             continue;
-        slot* target = nullptr;
-        for (auto& s : slots)
-        {
-            int expected = freeslot;
-            if (s->state.compare_exchange_strong (expected, loadingslot, std::memory_order_acq_rel))
-            {
-                target = s.get();
-                break;
-            }
-        }
+        slot* target = claimfreeslot();
         if (target == nullptr)
             continue;
         releaseunused();
-        const bool built = buildinto (*target);
-        for (auto& list : incoming)
-            for (auto& buffer : list)
-                buffer = juce::AudioBuffer<float>();
+        const bool built = prepareincoming (*target);
         pending.store (false, std::memory_order_release);
         target->state.store (built ? readyslot : freeslot, std::memory_order_release);
     }

@@ -41,17 +41,6 @@ void bindtexture (int unit, const juce::OpenGLTexture& texture)
     glBindTexture (GL_TEXTURE_2D, texture.getTextureID());
 }
 
-// Draws the framework's unit quad (bound as the array buffer) with `program`.
-void drawquad (juce::OpenGLShaderProgram& program)
-{
-    const GLint position = glGetAttribLocation (program.getProgramID(), "aPos");
-    if (position < 0)
-        return;
-    glEnableVertexAttribArray (static_cast<GLuint> (position));
-    glVertexAttribPointer (static_cast<GLuint> (position), 2, GL_FLOAT, GL_FALSE, 2 * sizeof (float), nullptr);
-    glDrawArrays (GL_TRIANGLE_STRIP, 0, 4);
-    glDisableVertexAttribArray (static_cast<GLuint> (position));
-}
 
 // A disc of diameter `d` whose lower-left corner is (x, y), in half panel
 // units with y up (the 736 x 668 texel grid of the artwork).
@@ -60,7 +49,7 @@ void drawdisc (juce::OpenGLShaderProgram& p, float x, float y, float d, float dp
     p.setUniform ("knobpos", x / panelw - 1.0f, y / panelh - 1.0f);
     p.setUniform ("knobscale", d / panelw, d / panelh);
     p.setUniform ("size", d / 2.0f * dpi);
-    drawquad (p);
+    loomworks_gui::drawunitquad (p);
 }
 
 void setcolours (juce::OpenGLShaderProgram& p, const float* in, const float* out)
@@ -136,7 +125,7 @@ void VelloranAudioProcessorEditor::drawbase()
     p.setUniform ("randomy", motion.randomy[0], motion.randomy[1], motion.randomy[2], motion.randomy[3]);
     p.setUniform ("randomblend", motion.randomblend[0], motion.randomblend[1], motion.randomblend[2], motion.randomblend[3]);
     p.setUniform ("dpi", dpi > 2.0f ? std::max (1.0f, 0.6f * dpi) : 1.0f);
-    drawquad (p);
+    loomworks_gui::drawunitquad (p);
 }
 
 void VelloranAudioProcessorEditor::drawnone()
@@ -149,7 +138,7 @@ void VelloranAudioProcessorEditor::drawnone()
     p.setUniform ("isjp", japanese ? 1.0f : 0.0f);
     setpos (p, 11.0f, 73.0f, 286.0f, 202.0f);
     p.setUniform ("time", motion.nonetime);
-    drawquad (p);
+    loomworks_gui::drawunitquad (p);
 }
 
 void VelloranAudioProcessorEditor::drawtabs()
@@ -171,7 +160,7 @@ void VelloranAudioProcessorEditor::drawtabs()
         const auto g = glitchof (motion, 36 + i);
         const float keep = 1.0f - std::abs (g.blend);
         p.setUniform ("uvoffset", g.x * keep * 0.05f, g.y * keep * (i == 0 ? 0.005f : 0.01f), g.blend * 0.03f);
-        drawquad (p);
+        loomworks_gui::drawunitquad (p);
     }
 }
 
@@ -247,7 +236,7 @@ void VelloranAudioProcessorEditor::drawsliderpanel()
     setpos (p, 195.0f, 73.0f, 102.0f, h + 6.0f);
     p.setUniform ("size", 20.2f, h / 5.0f + 1.0f, 5.0f * dpi);
     p.setUniform ("offset", 1.0f / 102.0f, 1.0f / (h + 6.0f));
-    drawquad (p);
+    loomworks_gui::drawunitquad (p);
 }
 
 void VelloranAudioProcessorEditor::drawsliderrows()
@@ -321,15 +310,15 @@ void VelloranAudioProcessorEditor::drawchooser()
     setsprite (choosersprites[language][motion.chooserframe], chooserbox, chooserbox, atlasw, atlash);
     p.setUniform ("isshadow", 1.0f);
     glBlendFunc (GL_SRC_ALPHA, GL_ONE);
-    drawquad (p);
+    loomworks_gui::drawunitquad (p);
     p.setUniform ("isshadow", 0.0f);
     glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    drawquad (p);
+    loomworks_gui::drawunitquad (p);
     if (panel.chooserconflict && motion.chooserframe == 0 && panel.hover > 0)
     {
         p.setUniform ("hover", static_cast<float> (panel.hover));
         setsprite (choosersprites[language][chooserstrike], chooserbox, chooserbox, atlasw, atlash);
-        drawquad (p);
+        loomworks_gui::drawunitquad (p);
         p.setUniform ("hover", -1.0f);
     }
 }
@@ -351,7 +340,7 @@ void VelloranAudioProcessorEditor::drawhands()
             const int pose = static_cast<int> (std::round (h.phase)) % 16;
             const int sprite = 32 * hand + 16 * std::min (1, static_cast<int> (std::round (h.set))) + pose;
             setsprite (handsprites[std::clamp (sprite, 0, handentries - 1)], handbox, handbox, handsatlaswidth, handsatlasheight);
-            drawquad (p);
+            loomworks_gui::drawunitquad (p);
         }
     }
 }
@@ -372,7 +361,7 @@ void VelloranAudioProcessorEditor::drawpost()
     p.setUniform ("unalignedspeed", motion.unalignedspeed[0], motion.unalignedspeed[1]);
     p.setUniform ("unalignedamount", motion.unalignedamount[0], motion.unalignedamount[1]);
     p.setUniform ("chromatic", 0.3f / (static_cast<float> (getWidth()) * renderscale));
-    drawquad (p);
+    loomworks_gui::drawunitquad (p);
     glActiveTexture (GL_TEXTURE0);
 }
 

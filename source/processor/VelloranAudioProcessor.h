@@ -175,6 +175,7 @@ private:
     void processpiece (juce::AudioBuffer<float>& buffer, int start, int length);
     void impulsebookkeeping (int samples);
     void startandhandoff();
+    void startifprepared (bool offline);
     void tracktempo();
     void handoff();
     void takeoverparametertargets();

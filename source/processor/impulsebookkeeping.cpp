@@ -46,14 +46,19 @@ void VelloranAudioProcessor::startbuildnow()
 {
     if (isNonRealtime() || ! builder.tryclaim())
         return;
-    if (channelcount > 0 && blocksize > 0 && samplerate > 0)
-    {
-        if (playinglength.load() == 0 && builder.rebuildcountdown.load() > 0.0f)
-            builder.request();
-        builder.awaitcancelled();
-        builder.startifdue ([this] { return loadworkerinputs(); }, false);
-    }
+    if (playinglength.load() == 0 && builder.rebuildcountdown.load() > 0.0f)
+        builder.request();
+    builder.awaitcancelled();
+    startifprepared (false);
     builder.release();
+}
+
+// Holder of the builder's claim: starts a due build once the processor is
+// prepared (the worker is configured only then).
+void VelloranAudioProcessor::startifprepared (bool offline)
+{
+    if (channelcount > 0 && blocksize > 0 && samplerate > 0)
+        builder.startifdue ([this] { return loadworkerinputs(); }, offline);
 }
 
 void VelloranAudioProcessor::tracktempo()

@@ -16,8 +16,7 @@ void VelloranAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     if (layoutchannels > 0)
         channelcount = layoutchannels;
     reseteverything();
-    if (channelcount > 0 && blocksize > 0 && samplerate > 0)
-        builder.startifdue ([this] { return loadworkerinputs(); }, isNonRealtime());
+    startifprepared (isNonRealtime());
     builder.release();
 }
 

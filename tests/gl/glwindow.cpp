@@ -87,13 +87,7 @@ void glwindow::drawquad (juce::OpenGLShaderProgram& program)
     program.use();
     glBindBuffer (GL_ARRAY_BUFFER, arraybuffer);
     glBufferData (GL_ARRAY_BUFFER, sizeof (square), square, GL_DYNAMIC_DRAW);
-    const GLint position = glGetAttribLocation (program.getProgramID(), "aPos");
-    if (position < 0)
-        return;
-    glEnableVertexAttribArray (static_cast<GLuint> (position));
-    glVertexAttribPointer (static_cast<GLuint> (position), 2, GL_FLOAT, GL_FALSE, 2 * sizeof (float), nullptr);
-    glDrawArrays (GL_TRIANGLE_STRIP, 0, 4);
-    glDisableVertexAttribArray (static_cast<GLuint> (position));
+    drawunitquad (program);
 }
 
 void glwindow::newOpenGLContextCreated()

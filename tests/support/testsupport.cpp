@@ -61,6 +61,21 @@ bool waitforimpulse (VelloranAudioProcessor& p, int channels, int block, int max
     return false;
 }
 
+juce::AudioBuffer<float> noise (int channels, int samples, juce::Random& random)
+{
+    juce::AudioBuffer<float> b (channels, samples);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            b.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+    return b;
+}
+
+juce::AudioBuffer<float> noise (int channels, int samples, int seed)
+{
+    juce::Random random (seed);
+    return noise (channels, samples, random);
+}
+
 juce::AudioBuffer<float> process (VelloranAudioProcessor& p, const juce::AudioBuffer<float>& input)
 {
     juce::AudioBuffer<float> buffer (input);

@@ -20,6 +20,11 @@ void prepare (VelloranAudioProcessor& p, int channels, double rate, int block);
 // returns true once it is.
 bool waitforimpulse (VelloranAudioProcessor& p, int channels, int block, int maxblocks = 2000);
 
+// White noise in [-1, 1): from its own generator seeded with `seed`, or drawn
+// from `random`, which moves on.
+juce::AudioBuffer<float> noise (int channels, int samples, juce::Random& random);
+juce::AudioBuffer<float> noise (int channels, int samples, int seed);
+
 // Processes one block of `input` (copied) and returns the output.
 juce::AudioBuffer<float> process (VelloranAudioProcessor& p, const juce::AudioBuffer<float>& input);
 } // namespace testsupport

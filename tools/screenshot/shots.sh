@@ -10,18 +10,8 @@ tool="${VELLORAN_SCREENSHOT:-build/velloran-screenshot}"
 [ -x "$tool" ] || { echo "shots.sh: $tool not built (cmake --build build --target velloran-screenshot)" >&2; exit 1; }
 mkdir -p "$out"
 
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-      Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-      xvfbpid=$!
-      trap 'kill "$xvfbpid" 2>/dev/null || true' EXIT
-      for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-      export DISPLAY=":$n"
-      break
-    fi
-  done
-fi
+. scripts/xvfb.sh
+ensuredisplay
 
 shot() { local name="$1"; shift; "$tool" "$@" "$out/$name.png" >/dev/null; echo "$out/$name.png"; }
 
