@@ -89,22 +89,29 @@ TEST (Concurrency, FailedPastesNeverShowAnEmptyCurve)
     const juce::String firsttwo = p.presets[0].curves[0].tostring (',') + p.presets[0].curves[1].tostring (',');
     const auto failing = text.substring (0, text.indexOf (firsttwo)) + firsttwo + "1,0,0,0.5,";
     std::atomic<bool> stop { false };
-    std::atomic<int> bad { 0 };
+    std::atomic<int> bad { 0 }, looks { 0 };
     std::thread reader ([&]
     {
         while (! stop.load())
         {
-            if (! p.curvelock.try_lock())
-                continue;
-            for (const auto& c : p.presets[0].curves)
-                if (! curve::isvalid (c.points))
-                    ++bad;
-            p.curvelock.unlock();
+            if (p.curvelock.try_lock())
+            {
+                for (const auto& c : p.presets[0].curves)
+                    if (! curve::isvalid (c.points))
+                        ++bad;
+                p.curvelock.unlock();
+                ++looks;
+            }
+            // The writers wait for the guard by yielding: a reader that takes
+            // it again at once would starve them on a busy machine.
+            std::this_thread::yield();
         }
     });
+    // Bounded by work: 300 pastes, and as many looks by the reader as pastes
+    // (each look between two pastes or inside one).
     withaudiothread (p, 2, [&]
     {
-        for (int i = 0; i < 300; ++i)
+        for (int i = 0; i < 300 || looks.load() < 300; ++i)
             p.set_preset (failing, 0, ',', false);
     });
     stop = true;

@@ -11,14 +11,12 @@
 
 namespace
 {
-// Runs the message loop until the editor has ticked `count` more times.
-bool runticks (VelloranAudioProcessorEditor& editor, int count)
+// The timer's ticks, run here on the message thread one after the other, so
+// that their number does not depend on how busy the machine is.
+void runticks (VelloranAudioProcessorEditor& editor, int count)
 {
-    const int until = editor.ticks + count;
-    const auto end = juce::Time::getMillisecondCounter() + 20000;
-    while (editor.ticks < until && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    return editor.ticks >= until;
+    for (int i = 0; i < count; ++i)
+        editor.timerCallback();
 }
 } // namespace
 
@@ -30,26 +28,36 @@ TEST (Concurrency, EditorParameterStormDuringTimerTicks)
     p.uiscale = 1.0; // keeps the user's settings file as it is
     std::unique_ptr<juce::AudioProcessorEditor> base (p.createEditor());
     auto& editor = static_cast<VelloranAudioProcessorEditor&> (*base);
+    editor.stopTimer();
 
     const juce::StringArray ids { "dry", "density", "length", "sync", "curve1", "curve3", "highpass", "lowpassres", "shimmerpitch" };
     std::atomic<bool> stop { false };
+    std::atomic<int> rounds { 0 };
     std::thread automation ([&]
     {
         juce::Random random (21);
         while (! stop.load())
+        {
             for (const auto& id : ids)
                 p.apvts->getParameter (id)->setValueNotifyingHost (random.nextFloat());
+            ++rounds;
+        }
     });
     // Slot 1's and slot 3's curves change under the selected slot, so the
     // curve view is rebuilt during the storm.
     for (int slot : { 1, 3, 0 })
     {
         editor.panel.selectedslot = slot;
-        EXPECT_TRUE (runticks (editor, 10));
+        // Bounded by work on both sides: at least ten ticks, and ticks until
+        // the automation has gone through its parameters 50 more times.
+        const int until = rounds.load() + 50;
+        runticks (editor, 10);
+        while (rounds.load() < until)
+            runticks (editor, 1);
     }
     stop = true;
     automation.join();
-    ASSERT_TRUE (runticks (editor, 2));
+    runticks (editor, 2);
 
     // After the storm the model shows the parameters' last values.
     for (const auto& k : editor.panel.knobs)

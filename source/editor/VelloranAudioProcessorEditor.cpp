@@ -14,7 +14,12 @@ constexpr int helpwidth = 150;
 } // namespace
 
 VelloranAudioProcessorEditor::VelloranAudioProcessorEditor (VelloranAudioProcessor& owner)
-    : juce::AudioProcessorEditor (owner), audioprocessor (owner), motion (juce::Time::currentTimeMillis())
+    : VelloranAudioProcessorEditor (owner, juce::Time::currentTimeMillis())
+{
+}
+
+VelloranAudioProcessorEditor::VelloranAudioProcessorEditor (VelloranAudioProcessor& owner, int64_t animationseed)
+    : juce::AudioProcessorEditor (owner), audioprocessor (owner), motion (animationseed)
 {
     loomworks_gui::processor = &owner;
     component = this;

@@ -31,7 +31,11 @@ class VelloranAudioProcessor;
 class VelloranAudioProcessorEditor : public juce::AudioProcessorEditor, public loomworks_gui
 {
 public:
+    // The animation's random draws are seeded from the clock.
     explicit VelloranAudioProcessorEditor (VelloranAudioProcessor& owner);
+    // Seeded as given, before anything draws from it (tools and tests that
+    // need the same frame on every run).
+    VelloranAudioProcessorEditor (VelloranAudioProcessor& owner, int64_t animationseed);
     ~VelloranAudioProcessorEditor() override;
 
     void mouseMove (const juce::MouseEvent& e) override;

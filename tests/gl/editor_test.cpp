@@ -16,24 +16,18 @@ struct openeditor
     {
         installlenientxerrorhandler();
         processor.uiscale = scale;
-        editor.reset (static_cast<VelloranAudioProcessorEditor*> (processor.createEditor()));
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        EXPECT_TRUE (pumpuntil ([this] { return editor->renderscale > 0.0f; }));
+        editor = std::make_unique<VelloranAudioProcessorEditor> (processor, 1);
+        EXPECT_TRUE (showdriven (*editor));
     }
     ~openeditor() { editor.reset(); }
 
     juce::Image frame()
     {
-        editor->requestcapture();
-        EXPECT_TRUE (pumpuntil ([this] { return editor->framecaptured.load(); }));
-        return editor->capturedframe;
+        auto image = captureframe (*editor);
+        EXPECT_TRUE (image.isValid());
+        return image;
     }
-    void ticks (int n)
-    {
-        const int until = editor->ticks + n;
-        pumpuntil ([&] { return editor->ticks >= until; });
-    }
+    void ticks (int n) { tickeditor (*editor, n); }
     // The ids, texts and enabled flags of a menu's items, submenus as their title.
     static std::vector<std::tuple<int, juce::String, bool>> items (const juce::PopupMenu& menu)
     {

@@ -31,13 +31,9 @@ void editorongl::SetUp()
     processor = std::make_unique<VelloranAudioProcessor>();
     processor->uiscale = 1.0; // also keeps the user's settings file as it is
     processor->japanese = false;
-    editor.reset (static_cast<VelloranAudioProcessorEditor*> (processor->createEditor()));
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    ASSERT_TRUE (pumpuntil ([&] { return editor->renderscale > 0.0f && ! editor->rescalepending; }, 20000))
-        << "the editor rendered no frame";
-    // Animation and frames stop here; the gestures only need the first frame.
-    editor->stopTimer();
+    editor = std::make_unique<VelloranAudioProcessorEditor> (*processor, 1);
+    // No animation runs: the gestures only need the first frame.
+    ASSERT_TRUE (showdriven (*editor)) << "the editor rendered no frame";
     ASSERT_FLOAT_EQ (editor->currentscale(), 1.0f);
     recorder = std::make_unique<gesturerecorder> (gestures);
     for (auto* p : processor->getParameters())
@@ -154,8 +150,22 @@ const std::vector<point>& editorongl::processorcurve() const
 void editorongl::settle()
 {
     // JUCE's parameter tree copies values into its state (where the undo
-    // manager sees them) on a timer of at most 500 ms.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
+    // manager sees them) on a timer of its own: wait until it has copied all.
+    const auto& tree = *processor->apvts;
+    const bool copied = pumpuntil ([&]
+    {
+        for (auto* p : processor->getParameters())
+        {
+            const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+            if (ranged == nullptr)
+                continue;
+            const auto stored = tree.state.getChildWithProperty ("id", ranged->paramID).getProperty ("value");
+            if (stored.isVoid() || ! juce::approximatelyEqual (static_cast<float> (stored), ranged->convertFrom0to1 (ranged->getValue())))
+                return false;
+        }
+        return true;
+    });
+    ASSERT_TRUE (copied) << "the parameter tree never copied the values";
 }
 
 void editorongl::expectcurvesinstep() const

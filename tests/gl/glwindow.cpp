@@ -1,5 +1,7 @@
 #include "tests/gl/glwindow.h"
 
+#include "editorshot.h"
+
 #include <X11/Xlib.h>
 
 #include <thread>
@@ -57,8 +59,7 @@ glwindow::glwindow (int w, int h, bool drawbegin) : drawbeginonrender (drawbegin
     context.attachTo (*this);
     addToDesktop (0);
     setVisible (true);
-    for (int i = 0; i < 500 && ! created.load(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    pumpuntil ([this] { return created.load(); });
 }
 
 glwindow::~glwindow()
@@ -76,8 +77,7 @@ void glwindow::renderframe()
 {
     const int before = frames.load();
     requestframe();
-    for (int i = 0; i < 500 && frames.load() == before; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    pumpuntil ([&] { return frames.load() != before; });
 }
 
 juce::Image glwindow::readpixels (int w, int h) { return readframe (w, h); }

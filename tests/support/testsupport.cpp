@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace
@@ -46,19 +47,39 @@ void prepare (VelloranAudioProcessor& p, int channels, double rate, int block)
     p.prepareToPlay (rate, block);
 }
 
-bool waitforimpulse (VelloranAudioProcessor& p, int channels, int block, int maxblocks)
+bool eventually (const std::function<bool()>& done, const std::function<void()>& step, int guardseconds)
+{
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds (guardseconds);
+    while (! done())
+    {
+        if (std::chrono::steady_clock::now() > guard)
+            return false;
+        if (step)
+            step();
+        else
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
+}
+
+bool waitforimpulse (VelloranAudioProcessor& p, int channels, int block)
 {
     juce::AudioBuffer<float> buffer (channels, block);
     juce::MidiBuffer midi;
-    for (int i = 0; i < maxblocks; ++i)
-    {
-        buffer.clear();
-        p.processBlock (buffer, midi);
-        if (p.impulseinuse && p.builder.idle())
-            return true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-    return false;
+    return eventually ([&] { return p.impulseinuse && p.builder.idle(); },
+                       [&]
+                       {
+                           buffer.clear();
+                           p.processBlock (buffer, midi);
+                           std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                       });
+}
+
+juce::AudioBuffer<float> silence (int channels, int samples)
+{
+    juce::AudioBuffer<float> b (channels, samples);
+    b.clear();
+    return b;
 }
 
 juce::AudioBuffer<float> noise (int channels, int samples, juce::Random& random)

@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 namespace testsupport
@@ -16,14 +17,23 @@ float plainvalue (VelloranAudioProcessor& p, const juce::String& id);
 // Prepares for a layout of `channels` channels.
 void prepare (VelloranAudioProcessor& p, int channels, double rate, int block);
 
-// Processes blocks until the first impulse is in use (or `maxblocks` pass);
-// returns true once it is.
-bool waitforimpulse (VelloranAudioProcessor& p, int channels, int block, int maxblocks = 2000);
+// Waits for work on other threads: runs `step` (by default a 1 ms sleep) until
+// `done` holds, and returns true then. The guard of `guardseconds` is no
+// deadline for the work; it only ends a wait that would never end (a broken
+// build) with false, however slow or busy the machine.
+bool eventually (const std::function<bool()>& done, const std::function<void()>& step = {}, int guardseconds = 300);
+
+// Processes blocks until the first impulse is in use and nothing is left to
+// build; returns true once it is.
+bool waitforimpulse (VelloranAudioProcessor& p, int channels, int block);
 
 // White noise in [-1, 1): from its own generator seeded with `seed`, or drawn
 // from `random`, which moves on.
 juce::AudioBuffer<float> noise (int channels, int samples, juce::Random& random);
 juce::AudioBuffer<float> noise (int channels, int samples, int seed);
+
+// A cleared buffer (JUCE leaves a new buffer's samples undefined).
+juce::AudioBuffer<float> silence (int channels, int samples);
 
 // Processes one block of `input` (copied) and returns the output.
 juce::AudioBuffer<float> process (VelloranAudioProcessor& p, const juce::AudioBuffer<float>& input);

@@ -25,6 +25,34 @@ bool pumpuntil (const std::function<bool()>& done, int timeoutms)
 
 void installlenientxerrorhandler() { XSetErrorHandler (ignorexerror); }
 
+bool showdriven (VelloranAudioProcessorEditor& editor)
+{
+    // Timer callbacks only run from the message loop, which has not run since
+    // the constructor started the timer: no tick has happened yet.
+    editor.stopTimer();
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    editor.requestframe();
+    if (! pumpuntil ([&] { return editor.renderscale > 0.0f; }))
+        return false;
+    editor.applyrescale();
+    return true;
+}
+
+void tickeditor (VelloranAudioProcessorEditor& editor, int count)
+{
+    for (int i = 0; i < count; ++i)
+        editor.timerCallback();
+}
+
+juce::Image captureframe (VelloranAudioProcessorEditor& editor)
+{
+    editor.requestcapture();
+    if (! pumpuntil ([&] { return editor.framecaptured.load(); }))
+        return {};
+    return editor.capturedframe;
+}
+
 juce::Image shoteditor (const shotsettings& s)
 {
     // Without an X display JUCE knows no screen, and its GL attachment would
@@ -43,28 +71,21 @@ juce::Image shoteditor (const shotsettings& s)
     if (s.prepare)
         s.prepare (*processor);
 
-    std::unique_ptr<VelloranAudioProcessorEditor> editor (static_cast<VelloranAudioProcessorEditor*> (processor->createEditor()));
-    editor->motion.random.setSeed (s.seed);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
+    auto editor = std::make_unique<VelloranAudioProcessorEditor> (*processor, s.seed);
     juce::Image frame;
-    if (pumpuntil ([&] { return editor->renderscale > 0.0f && ! editor->rescalepending; }, 20000))
+    if (showdriven (*editor))
     {
         editor->panel.chooserslot = std::clamp (s.chooserslot, 0, 4);
         if (s.hover)
             editor->panel.hover = *s.hover;
-        const int until = editor->ticks + std::max (0, s.ticks);
-        pumpuntil ([&] { return editor->ticks >= until; }, s.ticks * 200 + 5000);
-        editor->stopTimer();
+        tickeditor (*editor, std::max (0, s.ticks));
         if (s.hover)
             editor->panel.hover = *s.hover;
         if (s.chooserframe)
             editor->motion.chooserframe = std::clamp (*s.chooserframe, 0, 17);
         if (s.beforeshot)
             s.beforeshot (*editor);
-        editor->requestcapture();
-        if (pumpuntil ([&] { return editor->framecaptured.load(); }, 20000))
-            frame = editor->capturedframe;
+        frame = captureframe (*editor);
     }
     editor.reset();
     processor.reset();

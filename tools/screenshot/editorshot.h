@@ -20,7 +20,7 @@ struct shotsettings
     bool japanese = false;
     float scale = 1.5f;
     juce::String logmessage;           // added to the diagnostic log
-    int ticks = 30;                    // animation ticks before the frame is taken
+    int ticks = 30;                    // animation ticks (driven, not waited for) before the frame
     juce::int64 seed = 1;              // seeds the animation's random draws
     // Runs after the processor exists and before the editor opens (tests set
     // parameters or curves here), and right before the frame is taken.
@@ -36,6 +36,17 @@ juce::Image shoteditor (const shotsettings& settings);
 // a plug-in installs none, and Xlib's default handler exits the process).
 void installlenientxerrorhandler();
 
-// Runs JUCE's message loop until `done` returns true or `timeoutms` pass;
-// returns whether it became true.
-bool pumpuntil (const std::function<bool()>& done, int timeoutms = 20000);
+// Runs JUCE's message loop until `done` returns true; returns whether it did.
+// `timeoutms` only keeps a broken display from hanging the caller: it is far
+// beyond what any frame takes, however busy the machine.
+bool pumpuntil (const std::function<bool()>& done, int timeoutms = 120000);
+
+// Puts the editor on the desktop with its timer stopped before any tick could
+// run, waits for its first frame and applies the scale that frame found. From
+// then on the panel moves only when `tickeditor` drives it, so what a frame
+// shows does not depend on how busy the machine is. False when no frame came.
+bool showdriven (VelloranAudioProcessorEditor& editor);
+// Runs `count` of the editor's timer ticks now, one after the other.
+void tickeditor (VelloranAudioProcessorEditor& editor, int count);
+// Reads the next rendered frame back; an invalid image when none came.
+juce::Image captureframe (VelloranAudioProcessorEditor& editor);
