@@ -203,7 +203,7 @@ bool settle (VelloranAudioProcessor& p, int channels, int block, bool, double ex
 {
     juce::AudioBuffer<float> buffer (channels, block);
     juce::MidiBuffer midi;
-    auto settled = [&] { return p.impulseinuse && p.convolution.holding() == 1 && ! p.convolution.preparing(); };
+    auto settled = [&] { return p.impulseinuse && p.convolution.holding() == 1 && ! p.convolution.pending(); };
     const auto end = wallnanos() + static_cast<int64_t> (60e9);
     pacer pace (static_cast<double> (block) / p.getSampleRate());
     while (! settled())

@@ -205,12 +205,10 @@ void BM_velloran (benchmark::State& state)
     const juce::ScopedNoDenormals noDenormals;
     const auto rss0 = benchsupport::residentbytes();
     convolver engine;
-    engine.prepare (a.rate, a.block, 2, 1, length);
+    engine.prepare (a.rate, a.block, 2, 1);
     std::vector<juce::AudioBuffer<float>> impulse (1);
     impulse[0] = stereoimpulse (length);
-    engine.take ({ &impulse }, false);
-    while (engine.preparing())
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    engine.take ({ &impulse });
     engine.refresh (false);
     std::this_thread::sleep_for (std::chrono::milliseconds (50));
     const auto rss = benchsupport::residentbytes() - rss0;
@@ -234,7 +232,7 @@ void BM_velloran (benchmark::State& state)
     state.counters["bytes_per_s_ch"] = static_cast<double> (engine.impulsebytes()) / (a.impulseseconds * 2);
     state.counters["fixed_mb"] = static_cast<double> (engine.fixedbytes()) / 1e6;
     state.counters["rss_mb"] = static_cast<double> (rss) / 1e6;
-    state.counters["threads"] = engine.threadcount();
+    state.counters["threads"] = partitionpool::threadcount();
     ratio (state, a);
 }
 

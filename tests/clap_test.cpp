@@ -541,8 +541,9 @@ TEST (Clap, TempoFromAFuzzedTransport)
         events.transport (block / 2, transport (clap_transport_has_tempo, std::uniform_real_distribution<double> (40.0, 480.0) (random)));
         run (&t, &events);
     }
+    // The tail counts older impulses while they ring out (up to 6.1 s at 40 BPM).
     const auto onetwenty = transport (clap_transport_has_tempo | clap_transport_has_beats_timeline, 120.0);
-    for (int k = 0; k < 8; ++k)
+    for (int k = 0; k < 80; ++k)
         run (&onetwenty);
     EXPECT_EQ (p.tail->get (p.plugin), expectedtail (120));
 }

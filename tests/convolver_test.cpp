@@ -42,19 +42,15 @@ std::vector<float> noise (int length, unsigned seed)
     return x;
 }
 
-// Gives one mono impulse to a one-channel, one-group engine and waits until it
-// is in use (threaded: until the loader has prepared it).
+// Gives one mono impulse to a one-channel, one-group engine and switches to it.
 void use (convolver& engine, const std::vector<float>& taps, bool offline)
 {
     std::vector<juce::AudioBuffer<float>> list (1);
     list[0].setSize (1, static_cast<int> (taps.size()));
     std::copy (taps.begin(), taps.end(), list[0].getWritePointer (0));
     ASSERT_TRUE (engine.accepting());
-    ASSERT_TRUE (engine.take ({ &list }, offline));
-    EXPECT_EQ (list[0].getNumSamples(), 0) << "moved, not copied";
-    for (int i = 0; i < 20000 && engine.preparing(); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    ASSERT_FALSE (engine.preparing());
+    ASSERT_TRUE (engine.take ({ &list }));
+    EXPECT_EQ (list[0].getNumSamples(), 0) << "released once loaded";
     ASSERT_TRUE (engine.refresh (offline));
 }
 
@@ -101,7 +97,7 @@ TEST_P (ConvolverExactness, EqualsTheDirectConvolution)
     const auto h = decayingnoise (6 * rate, 3);
     const auto x = noise (140000, 4);
     convolver engine;
-    engine.prepare (rate, block, 1, 1, 6 * rate);
+    engine.prepare (rate, block, 1, 1);
     use (engine, h, offline);
     std::vector<float> y;
     run (engine, x, y, 0, x.size(), block, offline);
@@ -129,7 +125,7 @@ TEST (Convolver, VariableBlocksAreExact)
     const auto h = decayingnoise (rate / 2, 5);
     const auto x = noise (40000, 6);
     convolver engine;
-    engine.prepare (rate, 512, 1, 1, rate);
+    engine.prepare (rate, 512, 1, 1);
     use (engine, h, true);
     std::vector<float> y (x.size());
     std::minstd_rand random (7);
@@ -154,13 +150,13 @@ TEST (Convolver, GroupsAreSummedAndSilentImpulsesCostNothing)
     const auto a = decayingnoise (3000, 8), b = decayingnoise (5000, 9);
     const auto x1 = noise (12032, 10), x2 = noise (12032, 11);
     convolver engine;
-    engine.prepare (rate, 256, 1, 2, 6000);
+    engine.prepare (rate, 256, 1, 2);
     std::vector<juce::AudioBuffer<float>> first (1), second (1);
     first[0].setSize (1, 3000);
     std::copy (a.begin(), a.end(), first[0].getWritePointer (0));
     second[0].setSize (1, 5000);
     std::copy (b.begin(), b.end(), second[0].getWritePointer (0));
-    ASSERT_TRUE (engine.take ({ &first, &second }, true));
+    ASSERT_TRUE (engine.take ({ &first, &second }));
     ASSERT_TRUE (engine.refresh (true));
     const size_t both = engine.impulsebytes();
     std::vector<float> y (x1.size());
@@ -176,13 +172,13 @@ TEST (Convolver, GroupsAreSummedAndSilentImpulsesCostNothing)
     EXPECT_LT (worst, 2e-5);
 
     convolver single;
-    single.prepare (rate, 256, 1, 2, 6000);
+    single.prepare (rate, 256, 1, 2);
     std::vector<juce::AudioBuffer<float>> silent (1);
     silent[0].setSize (1, 5000);
     silent[0].clear();
     first[0].setSize (1, 3000);
     std::copy (a.begin(), a.end(), first[0].getWritePointer (0));
-    ASSERT_TRUE (single.take ({ &first, &silent }, true));
+    ASSERT_TRUE (single.take ({ &first, &silent }));
     ASSERT_TRUE (single.refresh (true));
     EXPECT_LT (single.impulsebytes(), both / 2);
 }
@@ -199,7 +195,7 @@ TEST (Convolver, ReplacingByTheSameImpulseKeepsTheOutput)
         convolver once, twice;
         for (auto* e : { &once, &twice })
         {
-            e->prepare (rate, 256, 1, 1, 2 * rate);
+            e->prepare (rate, 256, 1, 1);
             use (*e, h, offline);
         }
         std::vector<float> a, b;
@@ -222,7 +218,7 @@ TEST (Convolver, ReplacingByTheSameImpulseKeepsTheOutput)
 TEST (Convolver, AThirdImpulseFadesTheOldestOut)
 {
     convolver engine;
-    engine.prepare (rate, 256, 1, 1, 2 * rate);
+    engine.prepare (rate, 256, 1, 1);
     const auto x = noise (2 * rate, 14);
     std::vector<float> y;
     use (engine, decayingnoise (2 * rate, 15), true);
@@ -248,13 +244,13 @@ TEST (Convolver, AThirdImpulseFadesTheOldestOut)
 TEST (Convolver, ResetSilencesTheTailAndKeepsTheImpulse)
 {
     convolver engine;
-    engine.prepare (rate, 128, 2, 1, rate);
+    engine.prepare (rate, 128, 2, 1);
     std::vector<juce::AudioBuffer<float>> list (1);
     list[0].setSize (2, rate / 2);
     const auto h = decayingnoise (rate / 2, 18);
     for (int c = 0; c < 2; ++c)
         std::copy (h.begin(), h.end(), list[0].getWritePointer (c));
-    ASSERT_TRUE (engine.take ({ &list }, true));
+    ASSERT_TRUE (engine.take ({ &list }));
     ASSERT_TRUE (engine.refresh (true));
     const auto x = noise (128, 19);
     std::vector<float> l (128), r (128);
@@ -266,7 +262,7 @@ TEST (Convolver, ResetSilencesTheTailAndKeepsTheImpulse)
         engine.process (io, io, 128, true);
     }
     EXPECT_GT (std::abs (l[5]), 0.0f);
-    engine.reset();
+    engine.reset (true);
     std::fill (l.begin(), l.end(), 0.0f);
     std::fill (r.begin(), r.end(), 0.0f);
     float* io[] = { l.data(), r.data() };
@@ -286,20 +282,19 @@ TEST (Concurrency, PartitionThreadsMatchTheInlineEngineBitForBit)
     for (const bool offline : { true, false })
     {
         convolver engine;
-        engine.prepare (rate, 256, 1, 1, rate);
+        engine.prepare (rate, 256, 1, 1);
         std::vector<float> y (x.size(), 0.0f);
         std::minstd_rand random (21);
         int impulse = 0;
         bool wasreset = false;
         for (size_t at = 0; at < x.size();)
         {
-            // Far enough apart that each previous impulse has rung out (the
-            // loader would otherwise wait for a fade that needs audio).
+            // Far enough apart that each previous impulse has rung out.
             if (at >= static_cast<size_t> (impulse) * 25000 && impulse < 4 && engine.accepting())
                 use (engine, decayingnoise (rate / 3 + impulse * 1000, 22u + static_cast<unsigned> (impulse)), offline), ++impulse;
             if (at >= 60000 && ! wasreset)
             {
-                engine.reset();
+                engine.reset (false);
                 wasreset = true;
             }
             const int n = static_cast<int> (std::min<size_t> (random() % 256 + 1, x.size() - at));
@@ -326,7 +321,7 @@ TEST (Concurrency, ConvolverPrepareTakeAndDestroyWhileThreadsWork)
         convolver engine;
         for (int prepare = 0; prepare < 2; ++prepare)
         {
-            engine.prepare (rate, 64, 2, 2, rate);
+            engine.prepare (rate, 64, 2, 2);
             std::vector<float> l (64, 0.1f), r (64, -0.1f), s (64, 0.05f);
             for (int block = 0; block < 400; ++block)
             {
@@ -341,7 +336,7 @@ TEST (Concurrency, ConvolverPrepareTakeAndDestroyWhileThreadsWork)
                     shimmer[0].clear();
                     if (block % 80 == 0)
                         shimmer[0].setSample (1, 3, 0.25f);
-                    engine.take ({ &wet, &shimmer }, false);
+                    engine.take ({ &wet, &shimmer });
                 }
                 const float* in[] = { l.data(), r.data(), s.data(), nullptr };
                 float* out[] = { l.data(), r.data() };

@@ -13,17 +13,16 @@ using testsupport::setplain;
 
 namespace
 {
-// Processes silent blocks until no build is under way, waiting or requested.
+// Processes silent blocks until no build is under way, waiting or requested,
+// and the newest impulse is in use.
 bool settle (VelloranAudioProcessor& p)
 {
-    for (int i = 0; i < 3000; ++i)
-    {
-        testsupport::process (p, juce::AudioBuffer<float> (2, 256));
-        if (p.builder.idle() && p.impulseinuse)
-            return true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    return false;
+    return testsupport::eventually ([&] { return p.builder.idle() && p.impulseinuse && ! p.convolution.pending(); },
+                                    [&]
+                                    {
+                                        testsupport::process (p, testsupport::silence (2, 256));
+                                        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                                    });
 }
 } // namespace
 
@@ -72,13 +71,16 @@ TEST (ImpulseBuild, ALoadWithoutBlocksStartsTheBuild)
             testsupport::prepare (p, 2, 48000.0, 256);
             const int started = p.builder.buildsstarted.load();
             loads[k] (p);
-            for (int i = 0; i < 2000 && ! offline && ! p.builder.impulsegen.impulseready.load(); ++i)
-                std::this_thread::sleep_for (std::chrono::milliseconds (5));
-            EXPECT_EQ (p.builder.buildsstarted.load() - started, offline ? 0 : 1) << "load " << k;
             if (offline)
+            {
+                EXPECT_EQ (p.builder.buildsstarted.load() - started, 0) << "load " << k;
                 continue;
-            EXPECT_TRUE (p.builder.impulsegen.impulseready.load()) << "load " << k;
-            // The waiting impulse is taken over by the first block, and nothing
+            }
+            // The build the prepare started was cancelled (or its impulse is
+            // replaced): one build for the load, loaded into the engine.
+            ASSERT_TRUE (testsupport::eventually ([&] { return p.builder.idle() && p.convolution.pending(); })) << "load " << k;
+            EXPECT_EQ (p.builder.buildsstarted.load() - started, 1) << "load " << k;
+            // The waiting impulse is switched to by the first block, and nothing
             // is left to build.
             juce::AudioBuffer<float> block (2, 256);
             block.clear();
@@ -89,7 +91,11 @@ TEST (ImpulseBuild, ALoadWithoutBlocksStartsTheBuild)
         }
 }
 
-TEST (ImpulseBuild, TailLengthIsThatOfTheImpulseInUse)
+// The tail length reported to the host is that of the impulse in use, not of
+// a build just started; while an older, longer impulse still rings out, it is
+// what remains of that one, so that a host trimming a bounce to the tail cuts
+// nothing.
+TEST (ImpulseBuild, TailLengthIsThatOfTheImpulsesInUse)
 {
     VelloranAudioProcessor p;
     testsupport::prepare (p, 2, 48000.0, 256);
@@ -101,7 +107,12 @@ TEST (ImpulseBuild, TailLengthIsThatOfTheImpulseInUse)
     setplain (p, "length", 0.0f);
     ASSERT_TRUE (settle (p));
     EXPECT_EQ (duringbuild, before);
-    EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 0.2);
+    const double ringing = p.getTailLengthSeconds();
+    EXPECT_GT (ringing, 0.2);
+    EXPECT_LE (ringing, before);
+    for (int i = 0; i < 400; ++i)
+        testsupport::process (p, testsupport::silence (2, 256));
+    EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 0.2) << "the old impulse has rung out";
 }
 
 // Until the synthesised impulse is what the engines convolve with, the input

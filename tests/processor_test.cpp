@@ -63,7 +63,7 @@ TEST (Processor, OfflineRenderingCarriesTheReverbInTheFirstBlock)
     click.setSample (0, 0, 1.0f);
     click.setSample (1, 0, 1.0f);
     const auto out = testsupport::process (p, click);
-    EXPECT_TRUE (p.builder.impulsegen.hasimpulse.load());
+    EXPECT_TRUE (p.impulseinuse);
     // Not the pass-through of a processor without impulse: the click is gone,
     // the reverb's first samples are there.
     EXPECT_LT (std::abs (out.getSample (0, 0)), 0.01f);
@@ -102,7 +102,7 @@ TEST (Processor, DryOnePassesDryZeroWetHalfIsTheConvolution)
     for (int i = 0; i < 200; ++i)
         testsupport::process (q, silence);
     ASSERT_TRUE (q.buildimpulsenow());
-    const juce::AudioBuffer<float> ir = q.builder.impulsegen.reverbimpulse[0]; // copied: the next block moves it out
+    const juce::AudioBuffer<float> ir = q.builder.impulsegen.reverbimpulse[0]; // copied: the next block loads and releases it
 
     const int n = 1024;
     const auto x = noise (2, n, 3);
@@ -139,7 +139,7 @@ TEST (Processor, EngineCountsFollowTheLayout)
         b.clear();
         testsupport::process (p, b);
         // One impulse per channel for the wet and the shimmer signal; the
-        // shimmer's is silent (no slot holds its curve) and costs nothing.
+        // shimmer's is not built (no slot holds its curve) and costs nothing.
         EXPECT_TRUE (p.impulseinuse);
         EXPECT_EQ (p.convolutioninputs.size(), static_cast<size_t> (2 * channels));
         EXPECT_EQ (p.convolution.holding(), 1);
@@ -283,5 +283,5 @@ TEST (Processor, ResetSilencesTheTailButKeepsTheImpulse)
     silence.clear();
     const auto out = testsupport::process (p, silence);
     EXPECT_EQ (out.getMagnitude (0, 256), 0.0f);
-    EXPECT_TRUE (p.builder.impulsegen.hasimpulse.load());
+    EXPECT_TRUE (p.impulseinuse);
 }

@@ -1,32 +1,50 @@
 #pragma once
 // Zero-latency partitioned convolution of several inputs per output channel
 // (output c = sum over groups g of input (g, c) convolved with impulse (g, c)),
-// at any block size, with the long partitions computed on partition threads.
+// at any block size, with the long partitions computed on the process's shared
+// partition threads (partitionpool.h).
 //
 // The impulse is replaced without cutting the tail: from the switch on, new
 // input goes to the new impulse, while the previous one rings out what it had
-// received. Up to three impulses are held: the current one, one ringing out,
-// and one fading out over 50 ms (the oldest, when a third arrives).
+// received. Three slots hold impulses. Each slot is in one state:
+//
+//   free ──claim──▶ loading ──publish──▶ ready ──refresh──▶ active ──▶ draining ──▶ free
+//            ▲         │ (not built)       │
+//            └─────────┘                   └─claim (replacing)──▶ loading
+//
+//   claim     the holder of the impulse builder's claim takes a free slot for the
+//             next impulse (audio thread at a block start, or a thread that starts
+//             a build while no audio runs; the latter may also take back a ready
+//             slot that was never played, for a newer impulse). Never waits: with
+//             no slot to take the caller tries again later.
+//   loading   owned by whoever claimed it: `load` transforms the impulse into the
+//             slot (allocates; a background thread, or the audio thread offline),
+//             `publish` hands it over as ready, or frees the slot.
+//   ready → active      `refresh` (audio thread) switches to it: it becomes the
+//             current impulse; the previous one rings out what it heard; when one
+//             was already ringing, that one fades out over 50 ms.
+//   active → draining   `refresh`, once a ringing impulse has rung out or a fading
+//             one has faded; `reset` (the audio thread) drains all but the current.
+//   draining → free     `refresh`, once no partition job in flight reads the slot.
+//
+// A slot's memory stays with it while free and is reused by the next impulse
+// that fits; `trim` releases what free slots hold (not on the audio thread).
 //
 // Threads
-//   audio thread      `take`, `refresh`, `process`, `reset`: no allocation, no
-//                     lock, no system call except a semaphore post (sem_post,
-//                     which never blocks: it increments a counter and wakes a
-//                     sleeper, if any, with one futex call). Offline (the
-//                     `offline` arguments), everything runs inline instead and
-//                     the results do not depend on thread timing.
-//   partition threads one per threaded level; each sleeps on its semaphore until
-//                     the audio thread posts the job of a completed input block
-//   loader thread     transforms a taken impulse (allocating) and frees what is
-//                     no longer used; sleeps on its semaphore otherwise
-// A partition job that has not started when its result is due is run by the
-// audio thread itself; one that has started is waited for, spinning, then
-// sleeping in 50 us steps (a late job: counted in `latejobs`; not seen in the
-// benchmarks, where the partition threads run at real-time priority below the
-// audio thread).
+//   audio thread      `refresh`, `process`, `reset`: no allocation, no lock, no
+//                     system call but a semaphore post. Rendering offline (the
+//                     `offline` arguments) every job runs inline, so the output
+//                     depends on nothing but the input and the impulses.
+//   claim holder      `claim`, and `load` and `publish` for the slot it claimed.
+//   partition threads a level's job, posted at the level's block boundary and due
+//                     one level period later. The audio thread runs a job itself
+//                     when its level's period is short against the blocks that
+//                     arrive (`placejob`), or when no thread has started it by the
+//                     time it is due; a job that has started is waited for
+//                     (counted in `latejobs`).
 #include "source/convolution/impulseengine.h"
 #include "source/convolution/partitionlayout.h"
-#include "source/impulse/wakeup.h"
+#include "source/convolution/partitionpool.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -34,13 +52,13 @@
 #include <atomic>
 #include <initializer_list>
 #include <memory>
-#include <thread>
 #include <vector>
 
 class convolver
 {
 public:
     static constexpr int maxgroups = 2;
+    static constexpr int slotcount = 3;
     static constexpr double fadeseconds = 0.05;
 
     convolver();
@@ -48,68 +66,84 @@ public:
     convolver (const convolver&) = delete;
     convolver& operator= (const convolver&) = delete;
 
-    // Not on the audio thread in steady state (allocates, plans transforms, starts
-    // and joins threads). Drops every impulse. `piece`: the largest number of
-    // samples `process` is called with; `longest`: the longest impulse, in samples.
-    void prepare (int samplerate, int piece, int channels, int groups, int64_t longest);
+    // Audio stopped (allocates, may wait for partition jobs): drops every impulse
+    // and sizes the input history. `piece`: the largest number of samples
+    // `process` is called with.
+    void prepare (int samplerate, int piece, int channels, int groups);
 
-    // Audio thread. Moves the impulses out of the buffers (no copy, no
-    // allocation): group g's list holds one buffer with a channel per output
-    // channel, or one single-channel buffer per output channel; an empty list or
-    // buffer is no impulse for that group. False, moving nothing, while the last
-    // impulse taken is still being prepared or an older one is fading out; the
-    // caller offers it again in a later block. Offline the impulse is prepared here.
-    bool take (std::initializer_list<std::vector<juce::AudioBuffer<float>>*> groups, bool offline);
-    // Audio thread, once per block before `process`: takes a prepared impulse into
+    // The holder of the builder's claim: a slot to load the next impulse into
+    // (now `loading` and the caller's), or -1 when none is free.
+    int claim (bool replaceready);
+    // The slot's owner: transforms the impulses into it. Group g's list holds one
+    // buffer with a channel per output channel, or one single-channel buffer per
+    // output channel; an empty list, buffer or a silent channel is no impulse
+    // there. The buffers are released. False when there was not enough memory.
+    bool load (int slot, std::initializer_list<std::vector<juce::AudioBuffer<float>>*> groups);
+    // The slot's owner: hands a loaded slot over (`loaded`) or gives it back.
+    void publish (int slot, bool loaded);
+    // Claim, load and publish at once, on the calling thread (offline, tools and
+    // tests). False when no slot was free or the memory was not there.
+    bool take (std::initializer_list<std::vector<juce::AudioBuffer<float>>*> groups);
+
+    // Audio thread, once per block before `process`: takes a ready impulse into
     // use and lets go of those that have died away. True while an impulse is in use.
     bool refresh (bool offline);
     // Audio thread. `inputs[g * channels + c]` (null: silence) for `samples` <=
     // piece samples; writes `outputs[c]`, which may be group 0's inputs.
     void process (const float* const* inputs, float* const* outputs, int samples, bool offline);
-    // Audio thread or audio stopped: forgets the input history and every tail; the
-    // current impulse stays. Waits for partition jobs under way.
-    void reset();
+    // Audio thread: forgets the input history and every tail; the current
+    // impulse stays and hears only what comes after. Constant time: no job is
+    // waited for and no history is cleared. Offline (where no job is ever in
+    // flight) the sample clock also starts again at 0.
+    void reset (bool offline);
+    // Audio stopped, or offline: every impulse is dropped, jobs in flight are
+    // waited for, and the sample clock starts again at 0 (an offline render
+    // after this gives the same output as one from a fresh engine).
+    void dropall();
+    // Not on the audio thread: releases the memory of free slots.
+    void trim();
 
     bool inuse() const { return current >= 0; }
-    // Audio thread: `take` would accept an impulse now.
+    // A slot is loading or ready (any thread).
+    bool pending() const;
+    // Audio thread: a slot can be claimed now.
     bool accepting() const;
-    // The impulse taken last is still being prepared (any thread).
-    bool preparing() const { return pending.load(); }
-    // Impulses held (current, ringing, fading); audio thread.
+    // Impulses active (current, ringing, fading); audio thread.
     int holding() const;
-    // Memory: of the impulses held now (any thread, approximate) and of the buffers
-    // that do not depend on the impulse.
+    // Audio thread: samples of output still to come if the input stopped now:
+    // the current impulse's length, or longer while an older, longer one rings.
+    int64_t tailsamples() const;
+    // Length in samples of the impulse in use (0: none).
+    int64_t currentlength() const;
+    // Memory: of the impulses held now (any thread, approximate) and of the
+    // buffers that do not depend on the impulse.
     size_t impulsebytes() const { return engines.load(); }
     size_t fixedbytes() const { return fixed; }
     const partitionlayout& layout() const { return shape; }
-    int threadcount() const { return static_cast<int> (workers.size()) + (loader.joinable() ? 1 : 0); }
-    // Partition jobs the audio thread had to run or wait for.
+    // Partition jobs the audio thread had to wait for, and jobs posted to the
+    // pool's threads (audio thread, or audio stopped).
     int64_t latejobs() const { return late; }
-    // Impulses that could not be prepared for lack of memory (the previous stays).
+    int64_t threadedjobs() const { return threaded; }
+    // Impulses that could not be loaded for lack of memory (the previous stays).
     std::atomic<int> failures { 0 };
 
 private:
     struct slot;
     struct level;
-    struct worker;
 
-    void stopthreads();
-    void startthreads();
-    void loaderloop();
-    // Claims a free slot to prepare an impulse in (state loading); null when none is.
-    slot* claimfreeslot();
-    // Transforms the incoming impulse into `s` and lets go of its time-domain
-    // buffers; false when there was not enough memory.
-    bool prepareincoming (slot& s);
-    bool buildinto (slot& s);
-    void releaseunused();
+    bool buildinto (slot& s, std::initializer_list<std::vector<juce::AudioBuffer<float>>*> groups);
     void switchto (int index);
     void retire (int index);
+    bool drained (const slot& s) const;
+    void detachjobs();
+    void observe (int samples);
+    bool placejob (const level& l) const;
     void boundaries (int64_t t, bool offline);
     void finishjob (level& l);
+    static void runjobon (void* context);
     void runjob (level& l);
     void segment (float* const* outputs, int offset, int64_t t, int n);
-    void addslot (const slot& s, int index, float* out, int channel, int64_t t, int n);
+    void addslot (const slot& s, float* out, int channel, int64_t t, int n);
     void window (size_t input, int64_t from, int64_t to, int64_t start, int64_t end, float* dest) const;
 
     partitionlayout shape;
@@ -122,23 +156,20 @@ private:
     alignedbuffer rings;
     int64_t ringsize = 0;
     std::vector<std::unique_ptr<level>> levels;
-    std::vector<std::unique_ptr<slot>> slots;
+    std::array<std::unique_ptr<slot>, slotcount> slots;
     int current = -1;
     uint32_t generation = 0;
 
     // Audio thread scratch: the head's input window and a fading slot's output.
     alignedbuffer headwindow, fadebuffer;
 
-    // The impulse taken and not yet prepared: owned by the loader while `pending`.
-    std::vector<juce::AudioBuffer<float>> incoming[maxgroups];
-    std::atomic<bool> pending { false };
-
-    std::vector<std::unique_ptr<worker>> workers;
-    std::thread loader;
-    wakeup loaderwake;
-    std::atomic<bool> exiting { false };
+    // The blocks that arrive: the largest in the last second and in the one
+    // before, and the caller's priority, looked at again every quarter second.
+    int recentblock = 0, previousblock = 0;
+    int64_t blockwindowend = 0, prioritycheck = 0;
+    int callerpriority = 0;
 
     std::atomic<size_t> engines { 0 };
     size_t fixed = 0;
-    int64_t late = 0;
+    int64_t late = 0, threaded = 0;
 };

@@ -43,6 +43,8 @@ void convolver::process (const float* const* in, float* const* out, int samples,
         return;
     // The partition threads flush denormals too: inline jobs give the same bits.
     const juce::ScopedNoDenormals nodenormals;
+    if (! offline)
+        observe (samples);
     const int64_t mask = ringsize - 1;
     for (int done = 0; done < samples;)
     {
@@ -80,6 +82,35 @@ void convolver::process (const float* const* in, float* const* out, int samples,
     }
 }
 
+// The blocks that arrive decide where jobs run, not the largest the host
+// announced: the largest block of the last one to two seconds. The caller's
+// priority, which the pool's threads follow, is looked at every quarter second.
+void convolver::observe (int samples)
+{
+    recentblock = std::max (recentblock, samples);
+    if (now >= blockwindowend)
+    {
+        previousblock = recentblock;
+        recentblock = samples;
+        blockwindowend = now + rate;
+    }
+    if (now >= prioritycheck)
+    {
+        callerpriority = partitionpool::callerpriority();
+        prioritycheck = now + rate / 4;
+    }
+}
+
+// A level's job goes to a partition thread when its period leaves the thread
+// room: at least two of the blocks that arrive, and at least 5 ms (a thread's
+// wake-up on a busy machine can take that long). Otherwise the audio thread
+// runs it at the boundary, which costs no more than waiting for it would.
+bool convolver::placejob (const level& l) const
+{
+    const int block = std::max (recentblock, previousblock);
+    return l.spec.lead > 1 && l.spec.size >= 2 * block && l.spec.size * 200 >= rate;
+}
+
 void convolver::boundaries (int64_t t, bool offline)
 {
     for (auto& lp : levels)
@@ -87,30 +118,26 @@ void convolver::boundaries (int64_t t, bool offline)
         auto& l = *lp;
         if ((t & (l.spec.size - 1)) != 0)
             continue;
+        // A job is needed while an impulse on this level has heard input (not
+        // right after a switch or a reset, when the one in flight may still run).
+        const auto hears = [&] (const slot& sl)
+        { return sl.state.load (std::memory_order_relaxed) == activeslot && sl.engine.uses (l.index) && t > sl.start; };
+        if (std::none_of (slots.begin(), slots.end(), [&] (const auto& sl) { return hears (*sl); }))
+            continue;
         finishjob (l);
-        bool needed = false;
         for (int s = 0; s < slotcount; ++s)
         {
             auto& sl = *slots[static_cast<size_t> (s)];
-            auto& j = l.job[static_cast<size_t> (s)];
-            if (sl.state.load (std::memory_order_relaxed) == activeslot && sl.uses[l.index] != 0)
-            {
-                j = { &sl.engine, sl.start, sl.end, sl.generation };
-                needed = true;
-            }
-            else
-                j = {};
+            l.job[static_cast<size_t> (s)] = hears (sl) ? level::jobslot { &sl.engine, sl.start, sl.end, sl.generation } : level::jobslot {};
         }
-        // No impulse reaches this level: its chunks stay unread (their generation
-        // matches no impulse in use), and its thread sleeps.
-        if (! needed)
-            continue;
         l.jobblock = t / l.spec.size;
-        if (l.wake != nullptr && ! offline)
+        if (! offline && placejob (l))
         {
             ++l.posted;
-            l.state.store (postedjob, std::memory_order_release);
-            l.wake->post();
+            ++threaded;
+            l.pooljob.due = partitionpool::nownanos() + static_cast<int64_t> (l.spec.size) * 1000000000 / rate;
+            l.pooljob.priority = callerpriority;
+            partitionpool::post (l.pooljob);
         }
         else
             runjob (l);
@@ -119,26 +146,30 @@ void convolver::boundaries (int64_t t, bool offline)
 
 void convolver::finishjob (level& l)
 {
-    const int state = l.state.load (std::memory_order_acquire);
-    if (state == nojob)
+    if (l.pooljob.state.load (std::memory_order_acquire) == partitionpool::idle)
         return;
     ++late;
-    int expected = postedjob;
-    if (state == postedjob && l.state.compare_exchange_strong (expected, runningjob, std::memory_order_acq_rel))
+    if (partitionpool::claim (l.pooljob))
     {
         runjob (l);
-        l.state.store (nojob, std::memory_order_release);
+        partitionpool::finished (l.pooljob);
         return;
     }
-    // Spin briefly, then sleep in short steps: a partition thread of lower
-    // priority preempted on this core gets to finish (yielding would not let it).
-    for (int spins = 0; l.state.load (std::memory_order_acquire) != nojob; ++spins)
+    // Spin briefly, then sleep in short steps: a pool thread of lower priority
+    // preempted on this core gets to finish (yielding would not let it).
+    for (int spins = 0; l.pooljob.state.load (std::memory_order_acquire) != partitionpool::idle; ++spins)
     {
         if (spins < 4096)
             cpupause();
         else
             std::this_thread::sleep_for (std::chrono::microseconds (50));
     }
+}
+
+void convolver::runjobon (void* context)
+{
+    auto& l = *static_cast<level*> (context);
+    l.owner->runjob (l);
 }
 
 void convolver::window (size_t input, int64_t from, int64_t to, int64_t start, int64_t end, float* dest) const
@@ -160,7 +191,8 @@ void convolver::window (size_t input, int64_t from, int64_t to, int64_t start, i
 
 // One input block's worth of a level: the transform of the block for every
 // impulse that hears it, the sum of products with the impulse's partitions, and
-// the inverse transform into the output period it is due for.
+// the inverse transform into the output period it is due for. History entries
+// of blocks that ended before the impulse's start (a reset) are left out.
 void convolver::runjob (level& l)
 {
     const int size = l.spec.size;
@@ -173,14 +205,18 @@ void convolver::runjob (level& l)
     float* accim = accre + stride;
     const auto channelcount = static_cast<size_t> (channels);
 
-    for (size_t s = 0; s < slotcount; ++s)
+    for (size_t s = 0; s < static_cast<size_t> (slotcount); ++s)
     {
         const auto& j = l.job[s];
+        if (j.engine == nullptr)
+            continue;
         for (size_t c = 0; c < channelcount; ++c)
         {
-            uint32_t written = 0;
+            float* chunk = j.engine->chunk (l.index, c, parity);
+            if (chunk == nullptr)
+                continue;
             bool any = false;
-            for (int g = 0; j.engine != nullptr && g < groups; ++g)
+            for (int g = 0; g < groups; ++g)
             {
                 const auto input = static_cast<size_t> (g) * channelcount + c;
                 const auto& p = j.engine->at (input, l.index);
@@ -195,7 +231,9 @@ void convolver::runjob (level& l)
                     l.plan->toSpectrum (time, history, history + stride);
                 }
                 p.live[newest] = hears ? 1 : 0;
-                for (int k = 0; k < p.count; ++k)
+                // Entries older than the impulse's start: none heard it.
+                const int usable = static_cast<int> (std::min<int64_t> (p.count, (to - j.start + size - 1) / size));
+                for (int k = 0; k < usable; ++k)
                 {
                     const int h = (newest - k + p.count) % p.count;
                     if (p.live[h] == 0)
@@ -210,14 +248,14 @@ void convolver::runjob (level& l)
                     multiplyadd (accre, accim, x, x + stride, w, w + stride, bins);
                 }
             }
-            const auto index = l.chunkindex (s, c, parity, channelcount);
+            uint32_t written = 0;
             if (any)
             {
                 l.plan->toTime (accre, accim, time);
-                std::copy_n (time + size, size, l.chunk (index));
+                std::copy_n (time + size, size, chunk);
                 written = j.generation;
             }
-            l.chunkgeneration[index] = written;
+            j.engine->chunkgeneration (l.index, c, parity) = written;
         }
     }
 }
@@ -232,14 +270,14 @@ void convolver::segment (float* const* out, int offset, int64_t t, int n)
         if (sl.fadestart == never)
         {
             for (int c = 0; c < channels; ++c)
-                addslot (sl, s, out[c] + offset, c, t, n);
+                addslot (sl, out[c] + offset, c, t, n);
             continue;
         }
         for (int c = 0; c < channels; ++c)
         {
             float* fade = fadebuffer.data() + c * shape.head;
             std::fill_n (fade, n, 0.0f);
-            addslot (sl, s, fade, c, t, n);
+            addslot (sl, fade, c, t, n);
             for (int i = 0; i < n; ++i)
             {
                 const double gain = 1.0 - static_cast<double> (t + i - sl.fadestart) / fadelength;
@@ -249,7 +287,7 @@ void convolver::segment (float* const* out, int offset, int64_t t, int n)
     }
 }
 
-void convolver::addslot (const slot& s, int index, float* out, int channel, int64_t t, int n)
+void convolver::addslot (const slot& s, float* out, int channel, int64_t t, int n)
 {
     const int head = shape.head;
     for (int g = 0; g < groups; ++g)
@@ -272,15 +310,15 @@ void convolver::addslot (const slot& s, int index, float* out, int channel, int6
                 dst[i] += tap * src[i];
         }
     }
-    const auto channelcount = static_cast<size_t> (channels);
+    const auto c = static_cast<size_t> (channel);
     for (const auto& lp : levels)
     {
         const auto& l = *lp;
         const int64_t period = t / l.spec.size;
-        const auto chunk = l.chunkindex (static_cast<size_t> (index), static_cast<size_t> (channel),
-                                         static_cast<size_t> (period & 1), channelcount);
-        if (l.chunkgeneration[chunk] != s.generation)
+        const auto parity = static_cast<size_t> (period & 1);
+        const float* chunk = s.engine.chunk (l.index, c, parity);
+        if (chunk == nullptr || s.engine.chunkgeneration (l.index, c, parity) != s.generation)
             continue;
-        add (out, l.chunk (chunk) + (t - period * l.spec.size), n);
+        add (out, chunk + (t - period * l.spec.size), n);
     }
 }

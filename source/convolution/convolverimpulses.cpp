@@ -1,10 +1,8 @@
-// Impulses: taking one over from the audio thread, preparing it (loader
-// thread, or inline offline), switching to it, letting old ones ring out, fade
-// out and go.
+// Impulses: claiming a slot, loading an impulse into it, switching to it,
+// letting old ones ring out, fade out and go; `reset`.
 #include "source/convolution/convolverparts.h"
 
 #include <algorithm>
-#include <thread>
 
 using namespace convolverparts;
 
@@ -20,81 +18,41 @@ bool silent (const juce::AudioBuffer<float>& buffer, int channel)
 }
 } // namespace
 
-bool convolver::take (std::initializer_list<std::vector<juce::AudioBuffer<float>>*> lists, bool offline)
+int convolver::claim (bool replaceready)
 {
-    if (levels.empty() || pending.load (std::memory_order_acquire))
-        return false;
-    int ringing = -1;
-    for (int s = 0; s < slotcount; ++s)
-    {
-        const auto& sl = *slots[static_cast<size_t> (s)];
-        if (s == current || sl.state.load (std::memory_order_relaxed) != activeslot)
-            continue;
-        if (sl.fadestart != never)
-            return false; // the oldest is still fading out
-        ringing = s;
-    }
+    if (levels.empty())
+        return -1;
+    for (int pass = 0; pass < (replaceready ? 2 : 1); ++pass)
+        for (int s = 0; s < slotcount; ++s)
+        {
+            int expected = pass == 0 ? freeslot : readyslot;
+            if (slots[static_cast<size_t> (s)]->state.compare_exchange_strong (expected, loadingslot, std::memory_order_acq_rel))
+                return s;
+        }
+    return -1;
+}
 
-    size_t g = 0;
+bool convolver::load (int index, std::initializer_list<std::vector<juce::AudioBuffer<float>>*> lists)
+{
+    auto& s = *slots[static_cast<size_t> (index)];
+    const bool built = buildinto (s, lists);
     for (auto* list : lists)
-    {
-        if (g >= static_cast<size_t> (groups))
-            break;
-        auto& into = incoming[g++];
-        for (size_t b = 0; b < list->size() && b < into.size(); ++b)
-            into[b] = std::move ((*list)[b]);
-    }
-    // Three impulses at once: the oldest fades out.
-    if (ringing >= 0)
-        slots[static_cast<size_t> (ringing)]->fadestart = now;
-
-    if (! offline)
-    {
-        pending.store (true, std::memory_order_release);
-        loaderwake.post();
-        return true;
-    }
-
-    // Offline: prepared here, so that the result does not depend on timing.
-    for (auto& l : levels)
-        finishjob (*l);
-    refresh (true);
-    slot* target = nullptr;
-    while ((target = claimfreeslot()) == nullptr)
-        std::this_thread::yield(); // the loader is releasing a slot's memory
-    const bool built = prepareincoming (*target);
-    target->state.store (built ? readyslot : freeslot, std::memory_order_release);
-    return true;
-}
-
-convolver::slot* convolver::claimfreeslot()
-{
-    for (auto& s : slots)
-    {
-        int expected = freeslot;
-        if (s->state.compare_exchange_strong (expected, loadingslot, std::memory_order_acq_rel))
-            return s.get();
-    }
-    return nullptr;
-}
-
-bool convolver::prepareincoming (slot& s)
-{
-    const bool built = buildinto (s);
-    for (auto& list : incoming)
-        for (auto& buffer : list)
+        for (auto& buffer : *list)
             buffer = juce::AudioBuffer<float>();
     return built;
 }
 
-bool convolver::buildinto (slot& s)
+bool convolver::buildinto (slot& s, std::initializer_list<std::vector<juce::AudioBuffer<float>>*> lists)
 {
     std::vector<const float*> taps (static_cast<size_t> (inputs), nullptr);
     std::vector<int> lengths (static_cast<size_t> (inputs), 0);
-    for (int g = 0; g < groups; ++g)
+    int g = 0;
+    for (auto* list : lists)
     {
+        if (g >= groups)
+            break;
         int c = 0;
-        for (const auto& buffer : incoming[g])
+        for (const auto& buffer : *list)
             for (int ch = 0; ch < buffer.getNumChannels() && c < channels; ++ch, ++c)
             {
                 // A silent impulse (the shimmer's while no slot holds its curve)
@@ -105,11 +63,12 @@ bool convolver::buildinto (slot& s)
                 taps[i] = buffer.getReadPointer (ch);
                 lengths[i] = buffer.getNumSamples();
             }
+        ++g;
     }
     const size_t before = s.engine.bytes();
     try
     {
-        s.engine.build (shape, plans, taps, lengths);
+        s.engine.build (shape, plans, taps, lengths, channels);
     }
     catch (const std::bad_alloc&)
     {
@@ -123,83 +82,71 @@ bool convolver::buildinto (slot& s)
     return true;
 }
 
-void convolver::loaderloop()
+void convolver::publish (int index, bool loaded)
 {
-    for (;;)
-    {
-        loaderwake.wait();
-        if (exiting.load())
-            return;
-        if (! pending.load (std::memory_order_acquire))
-        {
-            releaseunused();
-            continue;
-        }
-        // At most two impulses in memory besides the one being prepared: wait
-        // until the one fading out is let go (the audio thread posts then).
-        int held = 0;
-        for (auto& s : slots)
-        {
-            const int state = s->state.load (std::memory_order_acquire);
-            held += state == readyslot || state == activeslot || state == drainingslot ? 1 : 0;
-        }
-        if (held >= 2)
-            continue;
-        slot* target = claimfreeslot();
-        if (target == nullptr)
-            continue;
-        releaseunused();
-        const bool built = prepareincoming (*target);
-        pending.store (false, std::memory_order_release);
-        target->state.store (built ? readyslot : freeslot, std::memory_order_release);
-    }
+    slots[static_cast<size_t> (index)]->state.store (loaded ? readyslot : freeslot, std::memory_order_release);
 }
 
-void convolver::releaseunused()
+bool convolver::take (std::initializer_list<std::vector<juce::AudioBuffer<float>>*> lists)
 {
-    for (auto& s : slots)
-    {
-        int expected = freeslot;
-        if (! s->state.compare_exchange_strong (expected, loadingslot, std::memory_order_acq_rel))
-            continue;
-        engines.fetch_sub (s->engine.bytes());
-        s->engine.release();
-        s->state.store (freeslot, std::memory_order_release);
-    }
+    const int index = claim (false);
+    if (index < 0)
+        return false;
+    const bool loaded = load (index, lists);
+    publish (index, loaded);
+    return loaded;
 }
 
 bool convolver::refresh (bool offline)
 {
+    juce::ignoreUnused (offline);
     for (int s = 0; s < slotcount; ++s)
     {
         auto& sl = *slots[static_cast<size_t> (s)];
         const int state = sl.state.load (std::memory_order_acquire);
         if (state == activeslot && (now >= sl.silentat || (sl.fadestart != never && now >= sl.fadestart + fadelength)))
             retire (s);
-        if (sl.state.load (std::memory_order_relaxed) != drainingslot)
-            continue;
-        bool drained = true;
-        for (size_t k = 0; k < levels.size(); ++k)
-        {
-            const auto& l = *levels[k];
-            if (sl.drainafter[k] != 0 && l.posted <= sl.drainafter[k] && l.state.load (std::memory_order_acquire) != nojob)
-                drained = false;
-        }
-        if (drained)
-        {
+        if (sl.state.load (std::memory_order_relaxed) == drainingslot && drained (sl))
             sl.state.store (freeslot, std::memory_order_release);
-            if (! offline)
-                loaderwake.post();
-        }
     }
-    for (int s = 0; s < slotcount; ++s)
-        if (slots[static_cast<size_t> (s)]->state.load (std::memory_order_acquire) == readyslot)
-            switchto (s);
+    // A ready impulse is switched to while at most one other rings (with a third
+    // active one the oldest fades out first).
+    if (holding() < slotcount)
+        for (int s = 0; s < slotcount; ++s)
+        {
+            int expected = readyslot;
+            if (slots[static_cast<size_t> (s)]->state.compare_exchange_strong (expected, activeslot, std::memory_order_acq_rel))
+            {
+                switchto (s);
+                break;
+            }
+        }
     return current >= 0;
 }
 
+bool convolver::drained (const slot& s) const
+{
+    for (size_t k = 0; k < levels.size(); ++k)
+    {
+        const auto& l = *levels[k];
+        if (s.drainafter[k] != 0 && l.posted <= s.drainafter[k]
+            && l.pooljob.state.load (std::memory_order_acquire) != partitionpool::idle)
+            return false;
+    }
+    return true;
+}
+
+// The new slot's state is already `active`.
 void convolver::switchto (int index)
 {
+    int ringing = -1;
+    for (int s = 0; s < slotcount; ++s)
+        if (s != index && s != current && slots[static_cast<size_t> (s)]->state.load (std::memory_order_relaxed) == activeslot
+            && slots[static_cast<size_t> (s)]->fadestart == never)
+            ringing = s;
+    // Three impulses at once: the oldest fades out.
+    if (ringing >= 0)
+        slots[static_cast<size_t> (ringing)]->fadestart = now;
     if (current >= 0)
     {
         auto& old = *slots[static_cast<size_t> (current)];
@@ -214,13 +161,6 @@ void convolver::switchto (int index)
     if (++generation == 0)
         generation = 1;
     s.generation = generation;
-    for (size_t k = 0; k < levels.size(); ++k)
-    {
-        s.uses[k] = 0;
-        for (int i = 0; i < inputs; ++i)
-            s.uses[k] |= s.engine.at (static_cast<size_t> (i), k).count > 0 ? 1 : 0;
-    }
-    s.state.store (activeslot, std::memory_order_relaxed);
     current = index;
 }
 
@@ -228,20 +168,32 @@ void convolver::retire (int index)
 {
     auto& s = *slots[static_cast<size_t> (index)];
     for (size_t k = 0; k < levels.size(); ++k)
-        s.drainafter[k] = levels[k]->state.load (std::memory_order_acquire) != nojob ? levels[k]->posted : 0;
-    s.state.store (drainingslot, std::memory_order_relaxed);
+    {
+        const auto& l = *levels[k];
+        s.drainafter[k] = l.pooljob.state.load (std::memory_order_acquire) != partitionpool::idle ? l.posted : 0;
+    }
+    s.state.store (drainingslot, std::memory_order_release);
     if (current == index)
         current = -1;
 }
 
 bool convolver::accepting() const
 {
-    if (levels.empty() || pending.load (std::memory_order_acquire))
-        return false;
     for (const auto& s : slots)
-        if (s->state.load (std::memory_order_relaxed) == activeslot && s->fadestart != never)
-            return false;
-    return true;
+        if (s->state.load (std::memory_order_relaxed) == freeslot)
+            return ! levels.empty();
+    return false;
+}
+
+bool convolver::pending() const
+{
+    for (const auto& s : slots)
+    {
+        const int state = s->state.load (std::memory_order_acquire);
+        if (state == loadingslot || state == readyslot)
+            return true;
+    }
+    return false;
 }
 
 int convolver::holding() const
@@ -252,29 +204,56 @@ int convolver::holding() const
     return n;
 }
 
-void convolver::reset()
+int64_t convolver::currentlength() const { return current >= 0 ? slots[static_cast<size_t> (current)]->engine.length : 0; }
+
+int64_t convolver::tailsamples() const
 {
-    for (auto& l : levels)
+    int64_t tail = currentlength();
+    for (int s = 0; s < slotcount; ++s)
     {
-        finishjob (*l);
-        std::fill (l->chunkgeneration.begin(), l->chunkgeneration.end(), 0u);
+        const auto& sl = *slots[static_cast<size_t> (s)];
+        if (s == current || sl.state.load (std::memory_order_relaxed) != activeslot)
+            continue;
+        // An older impulse heard its last input at `end`.
+        int64_t until = sl.end == never ? now : sl.end + sl.engine.length;
+        if (sl.fadestart != never)
+            until = std::min (until, sl.fadestart + fadelength);
+        tail = std::max (tail, until - now);
     }
-    rings.clear();
+    return tail;
+}
+
+void convolver::reset (bool offline)
+{
     for (int s = 0; s < slotcount; ++s)
     {
         auto& sl = *slots[static_cast<size_t> (s)];
-        const int state = sl.state.load (std::memory_order_acquire);
         if (s == current)
         {
-            sl.engine.clearhistory();
-            sl.start = 0;
+            // The impulse hears only what comes from now on: jobs in flight and
+            // history entries from before belong to the old generation or to
+            // blocks that end before `start`, and are ignored.
             sl.end = sl.fadestart = sl.silentat = never;
+            if (++generation == 0)
+                generation = 1;
+            sl.generation = generation;
         }
-        else if (state == activeslot || state == drainingslot)
-        {
-            sl.state.store (freeslot, std::memory_order_release);
-            loaderwake.post();
-        }
+        else if (sl.state.load (std::memory_order_relaxed) == activeslot)
+            retire (s);
     }
-    now = 0;
+    // Offline no job is in flight: the clock starts again at 0, so that the
+    // partitions fall where they fell after the prepare and a render after a
+    // reset repeats the one before to the bit.
+    if (offline)
+    {
+        for (auto& l : levels)
+            finishjob (*l);
+        for (auto& s : slots)
+            if (s->state.load (std::memory_order_relaxed) == drainingslot)
+                s->state.store (freeslot, std::memory_order_release);
+        now = 0;
+        blockwindowend = prioritycheck = 0;
+    }
+    if (current >= 0)
+        slots[static_cast<size_t> (current)]->start = now;
 }

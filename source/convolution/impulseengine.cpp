@@ -4,9 +4,10 @@
 #include <cstring>
 
 void impulseengine::build (const partitionlayout& layout, const std::vector<const fftplan*>& plans,
-                           const std::vector<const float*>& taps, const std::vector<int>& lengths)
+                           const std::vector<const float*>& taps, const std::vector<int>& lengths, int channelsin)
 {
     const size_t inputs = taps.size();
+    channelcount = static_cast<size_t> (std::max (1, channelsin));
     levelcount = layout.levels.size();
     strides.assign (levelcount, 0);
     for (size_t k = 0; k < levelcount; ++k)
@@ -16,6 +17,8 @@ void impulseengine::build (const partitionlayout& layout, const std::vector<cons
     const size_t headstride = alignedstride (static_cast<size_t> (layout.head));
     size_t floats = inputs * headstride, flagcount = 0;
     length = 0;
+    levelused.assign (levelcount, 0);
+    std::vector<uint8_t> reaches (levelcount * channelcount, 0);
     for (size_t i = 0; i < inputs; ++i)
     {
         const int64_t n = taps[i] != nullptr ? lengths[i] : 0;
@@ -25,9 +28,20 @@ void impulseengine::build (const partitionlayout& layout, const std::vector<cons
             const auto count = static_cast<size_t> (layout.count (k, n));
             floats += 4 * count * strides[k];
             flagcount += count;
+            if (count > 0)
+            {
+                levelused[k] = 1;
+                reaches[k * channelcount + i % channelcount] = 1;
+            }
         }
     }
-    if (storage.size() < floats)
+    for (size_t k = 0; k < levelcount; ++k)
+        for (size_t c = 0; c < channelcount; ++c)
+            floats += reaches[k * channelcount + c] != 0 ? 2 * static_cast<size_t> (layout.levels[k].size) : 0;
+
+    // The storage follows the impulse: kept when it fits and is not more than
+    // half again as large as needed, allocated anew otherwise.
+    if (storage.size() < floats || storage.size() > floats + floats / 2)
     {
         storage.release();
         storage.allocate (floats);
@@ -39,6 +53,8 @@ void impulseengine::build (const partitionlayout& layout, const std::vector<cons
     heads.assign (inputs, nullptr);
     inputlengths.assign (inputs, 0);
     parts.assign (inputs * levelcount, {});
+    chunks.assign (levelcount * channelcount * 2, nullptr);
+    generations.assign (levelcount * channelcount * 2, 0);
     size_t largest = 0;
     for (const auto& level : layout.levels)
         largest = std::max (largest, static_cast<size_t> (level.size));
@@ -47,6 +63,16 @@ void impulseengine::build (const partitionlayout& layout, const std::vector<cons
 
     float* next = storage.data();
     uint8_t* nextflag = flags.data();
+    for (size_t k = 0; k < levelcount; ++k)
+        for (size_t c = 0; c < channelcount; ++c)
+        {
+            if (reaches[k * channelcount + c] == 0)
+                continue;
+            const auto size = static_cast<size_t> (layout.levels[k].size);
+            chunks[chunkindex (k, c, 0)] = next;
+            chunks[chunkindex (k, c, 1)] = next + size;
+            next += 2 * size;
+        }
     for (size_t i = 0; i < inputs; ++i)
     {
         const int n = taps[i] != nullptr ? lengths[i] : 0;
@@ -90,10 +116,8 @@ void impulseengine::release()
     heads.clear();
     inputlengths.clear();
     parts.clear();
+    chunks.clear();
+    generations.clear();
+    levelused.clear();
     length = 0;
-}
-
-void impulseengine::clearhistory()
-{
-    std::fill (flags.begin(), flags.end(), static_cast<uint8_t> (0));
 }

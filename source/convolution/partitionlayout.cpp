@@ -6,44 +6,42 @@ namespace
 {
 constexpr int headsize = 64;
 constexpr int growth = 8;
-constexpr int perlevel = 14;
+constexpr int perlevel = 2 * (growth - 1);
+} // namespace
 
-// Largest partition: about 1.4 s of audio at any rate, so that the last level's
-// transforms stay few and the padding of its last partition small.
-int largestpartition (int samplerate)
+int partitionlayout::largestpartition (int samplerate)
 {
+    // About 1.4 s: 65536 up to 48 kHz, doubling with each doubling of the rate.
     int size = 65536;
-    while (size < 65536 * (static_cast<int64_t> (samplerate) / 48000))
+    while (static_cast<int64_t> (size) * 48000 < 65536 * static_cast<int64_t> (samplerate))
         size *= 2;
     return size;
 }
-} // namespace
 
-partitionlayout partitionlayout::make (int samplerate, int piece, int64_t longest)
+partitionlayout partitionlayout::make (int samplerate)
 {
     partitionlayout layout;
     layout.head = headsize;
     const int largest = largestpartition (samplerate);
+
     partitionlevel level;
     level.size = headsize;
     level.offset = headsize;
-    level.maxcount = 2 * growth - 1;
     level.lead = 1;
-    // A partition thread's job is due one level period after it is posted; periods
-    // under 5 ms would leave too little room for a wake-up on a busy machine.
-    const int shortestthreaded = std::max (piece, samplerate / 200);
-    while (level.offset < longest)
+    for (;;)
     {
-        const bool last = level.size >= largest;
-        if (last)
+        const int next = std::min (level.size * growth, largest);
+        if (level.size >= largest)
+        {
             level.maxcount = 0;
-        level.threaded = level.lead > 1 && level.size >= shortestthreaded;
-        layout.levels.push_back (level);
-        if (last)
+            layout.levels.push_back (level);
             break;
-        level.size *= growth;
-        level.offset = 2 * level.size;
-        level.maxcount = perlevel;
+        }
+        // Up to the next level's offset, twice its partition size.
+        level.maxcount = (2 * next - level.offset) / level.size;
+        layout.levels.push_back (level);
+        level.size = next;
+        level.offset = 2 * next;
         level.lead = 2;
     }
     return layout;
@@ -70,11 +68,11 @@ int64_t partitionlayout::ringout (int64_t length) const
     return end;
 }
 
-int partitionlayout::largestthreaded() const
+int partitionlayout::largestused (int64_t length) const
 {
-    int largest = 0;
-    for (const auto& level : levels)
-        if (level.threaded)
-            largest = std::max (largest, level.size);
+    int largest = head;
+    for (size_t k = 0; k < levels.size(); ++k)
+        if (count (k, length) > 0)
+            largest = std::max (largest, levels[k].size);
     return largest;
 }

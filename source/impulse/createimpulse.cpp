@@ -51,30 +51,6 @@ struct cachedmap
 };
 } // namespace
 
-createimpulse::createimpulse() : juce::Thread ("createimpulsethread") {}
-
-createimpulse::~createimpulse() { stopworker(); }
-
-void createimpulse::stopworker()
-{
-    building.exchange (false);
-    signalThreadShouldExit();
-    wakeups.post();
-    stopThread (-1);
-}
-
-void createimpulse::run()
-{
-    for (;;)
-    {
-        wakeups.wait();
-        if (threadShouldExit())
-            return;
-        build();
-        busy.exchange (false);
-    }
-}
-
 void createimpulse::configure (int rate, int channelcount)
 {
     samplerate = rate;
@@ -94,14 +70,15 @@ void createimpulse::configure (int rate, int channelcount)
 
 void createimpulse::allocateoutput()
 {
+    const int shimmerlength = shimmerinuse ? impulselength : 0;
     if (channels <= 2)
     {
         reverbimpulse[0] = juce::AudioBuffer<float> (channels, impulselength);
-        shimmerimpulse[0] = juce::AudioBuffer<float> (channels, impulselength);
+        shimmerimpulse[0] = juce::AudioBuffer<float> (shimmerinuse ? channels : 0, shimmerlength);
         for (int k = 0; k < channels; ++k)
         {
             reverbwrite[static_cast<size_t> (k)] = reverbimpulse[0].getWritePointer (k);
-            shimmerwrite[static_cast<size_t> (k)] = shimmerimpulse[0].getWritePointer (k);
+            shimmerwrite[static_cast<size_t> (k)] = shimmerinuse ? shimmerimpulse[0].getWritePointer (k) : nullptr;
         }
         return;
     }
@@ -109,21 +86,20 @@ void createimpulse::allocateoutput()
     {
         const auto i = static_cast<size_t> (k);
         reverbimpulse[i] = juce::AudioBuffer<float> (1, impulselength);
-        shimmerimpulse[i] = juce::AudioBuffer<float> (1, impulselength);
+        shimmerimpulse[i] = juce::AudioBuffer<float> (shimmerinuse ? 1 : 0, shimmerlength);
         reverbwrite[i] = reverbimpulse[i].getWritePointer (0);
-        shimmerwrite[i] = shimmerimpulse[i].getWritePointer (0);
+        shimmerwrite[i] = shimmerinuse ? shimmerimpulse[i].getWritePointer (0) : nullptr;
     }
 }
 
 void createimpulse::build()
 {
     // The starter has already marked the build under way, so that a cancel that
-    // arrives before this thread gets going is not lost.
+    // arrives before the build gets going is not lost.
     if (channels < 1)
     {
         impulseready.exchange (true);
         building.exchange (false);
-        hasimpulse.exchange (true);
         return;
     }
     try
@@ -151,7 +127,6 @@ void createimpulse::build()
 
     impulseready.exchange (true);
     building.exchange (false);
-    hasimpulse.exchange (true);
 }
 
 bool createimpulse::synthesise (double& energy)
@@ -208,7 +183,8 @@ bool createimpulse::synthesise (double& energy)
             if (! building.load())
                 return false;
             reverbwrite[static_cast<size_t> (k)][j] = static_cast<float> ((1.0 - share) * x);
-            shimmerwrite[static_cast<size_t> (k)][j] = static_cast<float> (share * x);
+            if (shimmerinuse)
+                shimmerwrite[static_cast<size_t> (k)][j] = static_cast<float> (share * x);
         }
         volumeiterator.pointreached = false;
     }
@@ -224,6 +200,8 @@ bool createimpulse::normalise (double energy)
         for (int k = 0; k < channels; ++k)
         {
             float* samples = (*list)[static_cast<size_t> (k)];
+            if (samples == nullptr)
+                continue;
             for (int j = 0; j < impulselength; ++j)
             {
                 if (! building.load())

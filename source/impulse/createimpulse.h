@@ -1,15 +1,13 @@
 #pragma once
-// The impulse worker: synthesises the reverb and shimmer impulses from the
-// curves, the knob values and the preset seed. One build at a time runs either
-// on the worker thread "createimpulsethread", which sleeps between builds until
-// it is woken, or inline on the audio thread when the host renders offline.
-// Builds are scheduled by `impulsebuilder`, which owns this object.
+// The impulse generator: synthesises the reverb and shimmer impulses from the
+// curves, the knob values and the preset seed. One build at a time runs, on a
+// thread of the shared background pool or inline on the audio thread when the
+// host renders offline; `impulsebuilder`, which owns this object, schedules them.
 //
-// Ownership: the inputs are written by the audio thread before a build starts
-// and read only by `build`; the outputs belong to the worker until it sets
-// `impulseready`, then to the audio thread until the hand-off moves them out.
+// Ownership: the inputs are written by the holder of the builder's claim before
+// a build starts and read only by `build`; the outputs belong to the build until
+// it sets `impulseready`, then to whoever loads them into the engine.
 #include "source/curves/curveiterator.h"
-#include "source/impulse/wakeup.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -21,33 +19,22 @@
 #include <functional>
 #include <vector>
 
-class createimpulse : public juce::Thread
+class createimpulse
 {
 public:
-    createimpulse();
-    ~createimpulse() override;
-
-    // The worker thread: sleeps until woken, runs one build, clears `busy`,
-    // and sleeps again until it is asked to exit.
-    void run() override;
-    // One build. Allocates its two output buffers, then nothing per sample.
-    // Returns early, without publishing, as soon as `building` is cleared, or
-    // when the buffers cannot be allocated (reported through `onfailure`).
+    // One build. Allocates its output buffers (the shimmer's only when
+    // `shimmerinuse`), then nothing per sample. Returns early, without
+    // publishing, as soon as `building` is cleared, or when the buffers cannot be
+    // allocated (reported through `onfailure`).
     void build();
-    // Worker thread: wakes it for one build (`busy` must be set first); never blocks.
-    void wake() { wakeups.post(); }
-    // Message thread or audio thread at a reconfiguration: ends the thread.
-    void stopworker();
 
     // Filters and buffer shapes for a channel count and rate (not while a build runs).
     void configure (int samplerate, int channels);
 
-    // Hands-off flags (see the processor's impulse bookkeeping).
+    // `building`: a build is under way (any thread clears it to cancel);
+    // `impulseready`: a finished build waits in the outputs.
     std::atomic<bool> building { false };
     std::atomic<bool> impulseready { false };
-    std::atomic<bool> hasimpulse { false };
-    // A build was handed to the worker thread and has not finished yet.
-    std::atomic<bool> busy { false };
     // Called on the building thread when a build fails (out of memory).
     std::function<void (const juce::String&)> onfailure;
 
@@ -62,19 +49,21 @@ public:
     std::array<bool, 8> curveinuse {};
     std::array<int, 4> slotcurves {};
     int64_t seed = 0;
+    // The shimmer impulse is wanted (its curve is in a slot and the layout has
+    // a shimmer path); otherwise its buffers stay empty.
+    bool shimmerinuse = false;
 
     juce::dsp::StateVariableTPTFilter<float> highpassfilter;
     juce::dsp::StateVariableTPTFilter<float> lowpassfilter;
 
     // Outputs: one buffer of `channels` channels when channels <= 2, else one
-    // single-channel buffer per channel.
+    // single-channel buffer per channel (the shimmer's empty when not in use).
     std::vector<juce::AudioBuffer<float>> reverbimpulse;
     std::vector<juce::AudioBuffer<float>> shimmerimpulse;
     std::vector<float*> reverbwrite;
     std::vector<float*> shimmerwrite;
 
 private:
-    wakeup wakeups;
     void allocateoutput();
     bool synthesise (double& energy);
     bool normalise (double energy);

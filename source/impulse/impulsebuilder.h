@@ -2,39 +2,54 @@
 // Schedules the impulse builds: the one owner of the build's state.
 //
 // - Requests come from any thread: at once (`request`, a curve or slot change,
-//   a preset or state load) or debounced by 0.5 s of processed audio
-//   (`requestdebounced`, knob turns); a host tempo change is debounced the
-//   same way on the audio thread.
-// - The audio thread starts a build when one is due (`startifdue`): it clears
-//   the request before copying the inputs, so a request that arrives during
-//   the copy is never lost but served by the next build.
-// - Any thread cancels a build under way (`cancel`); the worker abandons it at
-//   its next sample and publishes nothing.
-// - The audio thread takes each finished impulse over once (`takefinished`).
-// - Starting builds, taking them over and reconfiguring the worker happen under
-//   the claim (`tryclaim`, `release`): an atomic flag taken without waiting. The
-//   audio thread holds it for its bookkeeping; another thread that starts a build
-//   while no block runs (`VelloranAudioProcessor::startbuildnow`) takes it too,
-//   and whoever finds it taken leaves the work to the holder or the next block.
-//
-// The worker thread sleeps between builds and is woken by a semaphore post,
-// which never blocks the audio thread; offline, builds run inline.
+//   a preset or state load) or debounced (`requestdebounced`, knob turns): the
+//   build is due 0.5 s after the last change, counted in audio while blocks
+//   arrive and also on the clock in real time, so that an edit made while the
+//   host sends no audio is ready when it plays. Offline only audio counts, so
+//   a render does not depend on how fast it runs. A host tempo change is
+//   debounced the same way on the audio thread.
+// - The holder of the claim starts a build when one is due (`startifdue`): it
+//   takes a slot in the engine for it, then clears the request before copying
+//   the inputs, so a request that arrives during the copy is never lost but
+//   served by the next build. With no slot to take, the request waits.
+// - The build, and the loading of its result into the engine's slot, run on a
+//   thread of the shared background pool (`task`), or inline offline. The slot
+//   is then ready, and the audio thread switches to it at its next block.
+// - Any thread cancels a build under way (`cancel`); the build leaves at its
+//   next sample and gives the slot back.
+// - Starting builds and reconfiguring the generator happen under the claim
+//   (`tryclaim`, `release`): an atomic flag taken without waiting. The audio
+//   thread holds it for its bookkeeping; another thread that starts a build
+//   while no block runs takes it too, and whoever finds it taken leaves the work
+//   to the holder, the next block or the build that is finishing.
+#include "framework/backgroundpool.h"
 #include "source/impulse/createimpulse.h"
 
 #include <atomic>
+
+class convolver;
 
 class impulsebuilder
 {
 public:
     static constexpr float debounceseconds = 0.5f;
 
+    impulsebuilder();
     ~impulsebuilder();
+
+    // Before the first `configure`: what the background pool calls when a
+    // debounced request falls due on the clock, or when a build has finished
+    // (the owner starts the next one if it is due).
+    void setstarter (std::function<void()> starter);
 
     // Any thread.
     void request() { rebuildrequested.exchange (true); }
-    void requestdebounced() { rebuildcountdown.exchange (debounceseconds); }
+    void requestdebounced();
     void cancel() { impulsegen.building.exchange (false); }
-    // Any thread: exclusive use of the build start, the hand-off and the worker's
+    // Any thread, the audio thread included: asks the background pool to call
+    // the starter now (for requests made while no audio may run).
+    void poke();
+    // Any thread: exclusive use of the build start and the generator's
     // configuration. Never waits; false when another thread holds it.
     bool tryclaim()
     {
@@ -42,60 +57,61 @@ public:
         return claimed.compare_exchange_strong (expected, true, std::memory_order_acquire);
     }
     void release() { claimed.store (false, std::memory_order_release); }
-    // Audio stopped, or a channel-count change: the holder only copies a few
-    // inputs, so this waits briefly at most.
+    // Audio stopped, a channel-count change or the switch to offline: the
+    // holder only copies a few inputs, so this waits briefly at most.
     void claimwaiting();
-    // Not the audio thread: waits until the worker has left a cancelled build
-    // (it does so at its next sample), so that the next one can start.
-    void awaitcancelled();
 
     // Audio thread.
     void requestaftertempochange() { tempocountdown = debounceseconds; }
-
     // Audio thread: counts the debounce timers down by one block's duration.
     void countdown (float seconds);
 
-    // Audio thread. Starts a build when one is requested, none is under way and
-    // no finished impulse waits. `loadinputs` fills the worker's inputs; when it
-    // returns false (the curves are busy) the request stays for a later block.
-    // Offline the build runs here and has finished on return. Returns true when
-    // a build was started.
+    // Claim holder. Starts a build when one is due, none is under way and the
+    // engine has a slot for it (`replaceready`: a ready impulse that was never
+    // played may be replaced). `loadinputs` fills the generator's inputs; when
+    // it returns false (the curves are busy) the request stays. Offline the
+    // build runs, and is loaded, here. A finished build left by `buildnow` is
+    // loaded the same way. Returns true when a build was started.
     template <typename Load>
-    bool startifdue (Load&& loadinputs, bool offline)
+    bool startifdue (Load&& loadinputs, bool offline, bool replaceready)
     {
-        if (! isdue())
+        const bool waiting = impulsegen.impulseready.load();
+        if (busy.load() || engine == nullptr || ! (waiting || isdue (offline)))
             return false;
-        rebuildrequested.exchange (false);
-        rebuildcountdown.exchange (-1.0f);
-        tempocountdown = -1.0f;
-        impulsegen.building.exchange (true);
-        if (! loadinputs())
+        const int slot = claimslot (replaceready);
+        if (slot < 0)
+            return false;
+        if (! waiting)
         {
-            impulsegen.building.exchange (false);
-            request();
-            return false;
+            clearrequests();
+            impulsegen.building.exchange (true);
+            if (! loadinputs())
+            {
+                impulsegen.building.exchange (false);
+                giveback (slot);
+                request();
+                return false;
+            }
+            if (afterinputs)
+                afterinputs();
         }
-        if (afterinputs)
-            afterinputs();
-        launch (offline);
+        launch (slot, offline);
         return true;
     }
 
-    // Audio thread: true once for every finished build; the caller then moves
-    // the impulses out of `impulsegen`.
-    bool takefinished();
-
-    // Cancels any build and waits until the worker has left it; clears the
-    // finished and has-impulse flags (a pending request stays). Called before
-    // the worker's buffers or filters change. May wait briefly.
+    // Cancels any build and waits until it has left; drops a finished impulse
+    // that was not loaded (a pending request stays). Not on the audio thread
+    // in real time: called before the generator's buffers or filters change.
     void stop();
-    // After `stop`: sets the worker up for a rate and channel count, and starts
-    // its thread the first time. Allocates.
-    void configure (int samplerate, int channels);
+    // After `stop`: sets the generator up for a rate and channel count, and the
+    // engine the builds load into. Allocates.
+    void configure (int samplerate, int channels, convolver& target);
+    // Before the owner's engine goes away: no build runs or starts afterwards.
+    void shutdown();
 
     // Runs one build now on the calling thread, while no audio is processed
-    // (tools and tests). True when an impulse was built; it is then waiting
-    // for the hand-off as after any build.
+    // (tools and tests). True when an impulse was built; it then waits in
+    // `impulsegen` (for the caller to look at) until the next start loads it.
     template <typename Load>
     bool buildnow (Load&& loadinputs)
     {
@@ -106,25 +122,40 @@ public:
             impulsegen.building.exchange (false);
             return false;
         }
+        clearrequests();
         impulsegen.build();
         return impulsegen.impulseready.load();
     }
 
-    bool hasimpulse() const { return impulsegen.hasimpulse.load(); }
-    // No build is under way or waiting to be taken over, and none is requested.
+    // No build is under way, waiting or requested (audio thread or audio stopped).
     bool idle() const;
+    // A build is under way on the background pool.
+    bool running() const { return busy.load(); }
 
     createimpulse impulsegen;
     std::atomic<bool> claimed { false };
     std::atomic<bool> rebuildrequested { true };
     std::atomic<float> rebuildcountdown { -1.0f };
+    // Real time: the monotonic time at which a debounced request falls due (0: none).
+    std::atomic<int64_t> debouncedue { 0 };
     float tempocountdown = -1.0f;
     // Builds started since construction (diagnostics and tests).
     std::atomic<int> buildsstarted { 0 };
-    // Tests only: runs on the audio thread right after the inputs were copied.
+    // Tests only: runs right after the inputs were copied.
     std::function<void()> afterinputs;
 
 private:
-    bool isdue() const;
-    void launch (bool offline);
+    bool isdue (bool offline) const;
+    void clearrequests();
+    int claimslot (bool replaceready);
+    void giveback (int slot);
+    void launch (int slot, bool offline);
+    // The build (unless one is waiting) and its loading into `slot`.
+    void buildandload (int slot);
+
+    convolver* engine = nullptr;
+    backgroundpool::task task;
+    std::atomic<bool> busy { false };
+    int targetslot = -1;
+    std::function<void()> starter;
 };

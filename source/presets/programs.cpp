@@ -19,6 +19,9 @@ void VelloranAudioProcessor::setCurrentProgram (int index)
 void VelloranAudioProcessor::applycurrentslot (bool jumpsmoothers)
 {
     const auto& slot = presets[static_cast<size_t> (currentpreset.load())];
+    // No build starts from a half-applied slot (a background start, woken by
+    // the requests the parameter changes make, would waste a build).
+    builder.claimwaiting();
     for (int j = 0; j < paramcount; ++j)
     {
         auto& pot = pots.pots[static_cast<size_t> (j)];
@@ -33,6 +36,7 @@ void VelloranAudioProcessor::applycurrentslot (bool jumpsmoothers)
         }
     }
     currentstate.seed = slot.seed.load();
+    builder.release();
     requestrebuild();
     updatevis = true;
     startbuildnow();

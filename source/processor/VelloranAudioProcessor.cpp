@@ -12,6 +12,7 @@ VelloranAudioProcessor::VelloranAudioProcessor()
     currentstate.curves.clear();
     vibratodamper.reset (0.0, 1.0, -1.0, 44100, 0);
     builder.impulsegen.onfailure = [this] (const juce::String& message) { debug (message); };
+    builder.setstarter ([this] { startbuildnow(); });
     opensettings (getName());
 
     pots.curves.assign (defaultcurvelist().begin(), defaultcurvelist().end());
@@ -26,8 +27,8 @@ VelloranAudioProcessor::VelloranAudioProcessor()
 
 VelloranAudioProcessor::~VelloranAudioProcessor()
 {
-    // The worker must have ended before the buffers it writes go away.
-    builder.impulsegen.stopworker();
+    // No build may run, or start, once the engine and the buffers it writes go away.
+    builder.shutdown();
 }
 
 bool VelloranAudioProcessor::buildimpulsenow()
@@ -43,7 +44,7 @@ bool VelloranAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 
 double VelloranAudioProcessor::getTailLengthSeconds() const
 {
-    return samplerate > 0 ? static_cast<double> (playinglength.load()) / samplerate : 0.0;
+    return samplerate > 0 ? static_cast<double> (std::max (playinglength.load(), ringingsamples.load())) / samplerate : 0.0;
 }
 
 juce::AudioProcessorEditor* VelloranAudioProcessor::createEditor() { return new VelloranAudioProcessorEditor (*this); }

@@ -32,8 +32,9 @@ public:
     const juce::String getName() const override { return "Velloran"; }
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override {}
-    // Clears the delay line, the engines' and the pitch shifter's signal state
-    // (audio thread; no allocation). The impulse in use stays.
+    // Forgets the signal (delay line, vibrato phase, engines' history and
+    // tails, pitch shifter), as at every locate: audio thread, constant work,
+    // no allocation. The impulse in use stays.
     void reset() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
@@ -98,13 +99,18 @@ public:
     bool loadworkerinputs();
     // Builds the impulse for the current settings now, on the calling thread
     // (tools and tests; no audio may be processed meanwhile). The impulse then
-    // waits in `builder.impulsegen` for the next block's hand-off.
+    // waits in `builder.impulsegen` until the next block start loads it.
     bool buildimpulsenow();
 
     // Cancels a build under way (any thread).
     void cancelbuild() { builder.cancel(); }
-    // Asks for a new impulse at the start of the next block (any thread).
-    void requestrebuild() { builder.request(); }
+    // Asks for a new impulse (any thread): built at the next block, or at once
+    // on the background pool while no blocks arrive.
+    void requestrebuild()
+    {
+        builder.request();
+        builder.poke();
+    }
     void startbuildnow();
 
     int channelcount = 0;
@@ -117,9 +123,11 @@ public:
 
     // Requests, start, cancellation and hand-off of the impulse builds.
     impulsebuilder builder;
-    // Length in samples of the impulse handed to the engines last; 0 before the
-    // first after a reset. Written by the audio thread, read by any.
-    std::atomic<int> playinglength { 0 };
+    // Length in samples of the impulse in use, and of the output still to come
+    // if the input stopped (longer while an older, longer impulse rings out);
+    // 0 before the first impulse. Written by the audio thread, read by any.
+    std::atomic<int64_t> playinglength { 0 };
+    std::atomic<int64_t> ringingsamples { 0 };
     // Audio thread: the engine convolves with the synthesised impulse; until
     // then blocks pass through.
     bool impulseinuse = false;
@@ -139,6 +147,8 @@ public:
     juce::AudioBuffer<float> wetbuffer;
     juce::AudioBuffer<float> shimmerbuffer;
     int vibratowritepos = 0;
+    // Samples written into the delay line since the last reset (at most its length).
+    int vibratofill = 0;
     double vibratophase = 0.0;
     functions::dampendvalue vibratodamper;
 
@@ -173,11 +183,12 @@ private:
 
     // Audio thread.
     void processpiece (juce::AudioBuffer<float>& buffer, int start, int length);
-    void impulsebookkeeping (int samples);
-    void startandhandoff();
-    void startifprepared (bool offline);
+    void impulsebookkeeping (int samples, bool offline);
+    void startifprepared (bool offline, bool replaceready);
+    void settleforoffline();
+    void resetsignal();
+    float delayed (int channel, int index) const;
     void tracktempo();
-    void handoff();
     void takeoverparametertargets();
     void vibrato (const juce::AudioBuffer<float>& input, int start, int length);
     void shimmer (int length, bool assigned);
@@ -188,6 +199,8 @@ private:
     void prepareengines();
 
     bool shimmerenabled = true;
+    // The last block was rendered offline.
+    bool lastoffline = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelloranAudioProcessor)
 };

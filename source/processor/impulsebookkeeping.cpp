@@ -1,64 +1,50 @@
 // The impulse bookkeeping at the start of every block (audio thread): tempo
 // tracking, debounce countdowns, build start and hand-off.
+#include "source/curves/curveparams.h"
 #include "source/processor/VelloranAudioProcessor.h"
 #include "source/processor/parameters.h"
 
 #include <cmath>
 #include <mutex>
 
-void VelloranAudioProcessor::impulsebookkeeping (int samples)
+void VelloranAudioProcessor::impulsebookkeeping (int samples, bool offline)
 {
-    // Another thread is starting a build (a state or program load while the host
-    // sends no blocks, see `startbuildnow`): the bookkeeping waits for the next
-    // block, which costs the countdowns one block at most.
+    // Another thread is starting a build (a load or an edit while the host sends
+    // no blocks, or a debounced request that fell due): the bookkeeping waits
+    // for the next block, which costs the countdowns one block at most.
     if (! builder.tryclaim())
         return;
     tracktempo();
     builder.countdown (static_cast<float> (samples) / static_cast<float> (samplerate));
-    startandhandoff();
+    // A ready impulse is switched to first (in `refresh`), so a build started
+    // here takes a free slot and never replaces one about to play.
+    builder.startifdue ([this] { return loadworkerinputs(); }, offline, false);
     builder.release();
 }
 
-void VelloranAudioProcessor::startandhandoff()
-{
-    // A finished impulse is taken over first, so that a due request can start
-    // in the same block; offline that build also finishes and is taken over here.
-    // While the engine is still preparing the last impulse (or fading out its
-    // oldest), a finished one waits in the worker, and no new build starts: at
-    // most one impulse is on its way at a time.
-    if (! convolution.accepting())
-        return;
-    if (builder.takefinished())
-        handoff();
-    if (convolution.accepting() && builder.startifdue ([this] { return loadworkerinputs(); }, isNonRealtime())
-        && builder.takefinished())
-        handoff();
-}
-
-// Any thread but the audio thread, after the current slot was applied (a state
-// load, a program switch, a pasted preset): starts the requested build now
-// instead of at the next block. A host that sends blocks only while its
-// transport plays would otherwise play the first blocks after loading a session
-// dry while the first impulse is built. While no impulse plays yet, a debounced
-// request has nothing to protect and starts as well. Rendering offline, the
-// blocks start their builds themselves (the same bytes on every run).
+// Any thread but the audio thread, and the background pool's: starts a due
+// build now instead of at the next block. A host that sends blocks only while
+// its transport plays would otherwise play the first blocks after loading a
+// session, or after an edit, with the impulse from before. A ready impulse that
+// never played is replaced by the newer one. Offline, the blocks start their
+// builds themselves (the same bytes on every run).
 void VelloranAudioProcessor::startbuildnow()
 {
     if (isNonRealtime() || ! builder.tryclaim())
         return;
+    // While no impulse plays yet, a debounced request has nothing to protect.
     if (playinglength.load() == 0 && builder.rebuildcountdown.load() > 0.0f)
         builder.request();
-    builder.awaitcancelled();
-    startifprepared (false);
+    startifprepared (false, true);
     builder.release();
 }
 
 // Holder of the builder's claim: starts a due build once the processor is
-// prepared (the worker is configured only then).
-void VelloranAudioProcessor::startifprepared (bool offline)
+// prepared (the generator is configured only then).
+void VelloranAudioProcessor::startifprepared (bool offline, bool replaceready)
 {
     if (channelcount > 0 && blocksize > 0 && samplerate > 0)
-        builder.startifdue ([this] { return loadworkerinputs(); }, offline);
+        builder.startifdue ([this] { return loadworkerinputs(); }, offline, replaceready);
 }
 
 void VelloranAudioProcessor::tracktempo()
@@ -115,19 +101,10 @@ bool VelloranAudioProcessor::loadworkerinputs()
     gen.seed = slot.seed;
     guard.unlock();
 
+    gen.shimmerinuse = shimmerenabled && gen.curveinuse[static_cast<size_t> (curveindex::shimmer)];
     gen.curvevalues = { 0.0, values[paramindex::highpass], values[paramindex::highpassres],
                         values[paramindex::lowpass], values[paramindex::lowpassres], 0.5,
                         values[paramindex::density], 0.0 };
     return true;
 }
 
-// Moves the finished impulses into the engine: no copy, no lock, no allocation
-// here. The engine transforms them on its loader thread and switches to them in
-// a later block; rendering offline, it does so now, so that this block already
-// carries the new reverb.
-void VelloranAudioProcessor::handoff()
-{
-    auto& gen = builder.impulsegen;
-    convolution.take ({ &gen.reverbimpulse, &gen.shimmerimpulse }, isNonRealtime());
-    playinglength.store (gen.impulselength);
-}

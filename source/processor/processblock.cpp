@@ -15,22 +15,33 @@ void VelloranAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (channels == 0 || samples == 0)
         return;
 
+    const bool offline = isNonRealtime();
     if (channels != channelcount)
     {
         builder.claimwaiting();
         channelcount = channels;
         reseteverything();
         builder.release();
+        lastoffline = offline;
     }
     for (int c = getTotalNumInputChannels(); c < channels; ++c)
         buffer.clear (c, 0, samples);
     if (blocksize < 1 || samplerate < 1)
         return;
+    if (offline && ! lastoffline)
+        settleforoffline();
+    lastoffline = offline;
 
-    impulsebookkeeping (samples);
+    // A ready impulse is switched to before a new build may take a slot.
+    impulseinuse = convolution.refresh (offline);
+    impulsebookkeeping (samples, offline);
+    // Offline the build just started is in use in this very block.
+    if (offline)
+        impulseinuse = convolution.refresh (offline);
+    playinglength.store (convolution.currentlength());
+    ringingsamples.store (convolution.tailsamples());
     // Until the synthesised impulse is what the engine convolves with, the block
     // passes through untouched.
-    impulseinuse = convolution.refresh (isNonRealtime());
     if (! impulseinuse)
         return;
 
@@ -38,6 +49,22 @@ void VelloranAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     // Hosts may send blocks longer than announced: never past the buffers' size.
     for (int start = 0; start < samples; start += piecesize())
         processpiece (buffer, start, std::min (piecesize(), samples - start));
+}
+
+// Audio thread, the first offline block after real-time ones (a bounce, an
+// export, JACK's freewheeling): whatever real time left (a build under way, an
+// impulse waiting, older impulses still ringing or fading, the vibrato's phase,
+// the ramps, the engines' history) is settled, and the impulse the state
+// describes is built now, so that the render depends on the state and the
+// input only.
+void VelloranAudioProcessor::settleforoffline()
+{
+    builder.claimwaiting();
+    builder.stop();
+    convolution.dropall();
+    resetsignal();
+    builder.request();
+    builder.release();
 }
 
 // Targets and jumps left by other threads reach the ramps here, once per block.
@@ -82,6 +109,7 @@ void VelloranAudioProcessor::vibrato (const juce::AudioBuffer<float>& input, int
         const float twospeed = 2.0f * speed;
         const double f = (twospeed + 0.2) * (twospeed + 0.2);
         vibratowritepos = (vibratowritepos + 1) % samplerate;
+        vibratofill = std::min (vibratofill + 1, samplerate);
         vibratophase = std::fmod (f / samplerate + vibratophase, 1.0);
         const double excursion = std::pow (static_cast<double> (depth), 4.0) / f;
 
@@ -106,9 +134,18 @@ void VelloranAudioProcessor::vibrato (const juce::AudioBuffer<float>& input, int
             const int i0 = static_cast<int> (std::floor (q)) % samplerate;
             const int i1 = static_cast<int> (std::ceil (q)) % samplerate;
             const float t = q - std::floor (q);
-            wetbuffer.setSample (c, i, (1.0f - t) * delaybuffer.getSample (c, i0) + t * delaybuffer.getSample (c, i1));
+            wetbuffer.setSample (c, i, (1.0f - t) * delayed (c, i0) + t * delayed (c, i1));
         }
     }
+}
+
+// The delay line's sample at `index`; silence where nothing has been written
+// since the last reset (the line is never cleared on the audio thread).
+float VelloranAudioProcessor::delayed (int channel, int index) const
+{
+    if (vibratofill < samplerate && (vibratowritepos - index + samplerate) % samplerate >= vibratofill)
+        return 0.0f;
+    return delaybuffer.getSample (channel, index);
 }
 
 void VelloranAudioProcessor::shimmer (int length, bool assigned)
@@ -147,7 +184,8 @@ void VelloranAudioProcessor::convolve (int length, bool assigned)
     for (int c = 0; c < channelcount; ++c)
     {
         convolutioninputs[static_cast<size_t> (wetgroup * channelcount + c)] = wetbuffer.getReadPointer (c);
-        convolutioninputs[static_cast<size_t> (shimmergroup * channelcount + c)] = assigned ? shimmerbuffer.getReadPointer (c) : nullptr;
+        if (shimmerenabled)
+            convolutioninputs[static_cast<size_t> (shimmergroup * channelcount + c)] = assigned ? shimmerbuffer.getReadPointer (c) : nullptr;
         convolutionoutputs[static_cast<size_t> (c)] = wetbuffer.getWritePointer (c);
     }
     convolution.process (convolutioninputs.data(), convolutionoutputs.data(), length, isNonRealtime());

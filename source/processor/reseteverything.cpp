@@ -10,13 +10,14 @@
 void VelloranAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     builder.claimwaiting();
-    blocksize = samplesPerBlock;
+    blocksize = std::max (0, samplesPerBlock);
     samplerate = std::isfinite (sampleRate) && sampleRate >= 1.0 && sampleRate <= 1.0e7 ? static_cast<int> (sampleRate) : 0;
     const int layoutchannels = std::max (getTotalNumInputChannels(), getTotalNumOutputChannels());
     if (layoutchannels > 0)
         channelcount = layoutchannels;
     reseteverything();
-    startifprepared (isNonRealtime());
+    lastoffline = isNonRealtime();
+    startifprepared (lastoffline, true);
     builder.release();
 }
 
@@ -37,19 +38,20 @@ void VelloranAudioProcessor::reseteverything()
     vibratodamper.reset (0.0, 0.2, -1.0, samplerate, channelcount);
     delaybuffer.setSize (channelcount, samplerate, false, true, false);
     delaybuffer.clear();
+    vibratofill = 0;
     wetbuffer.setSize (channelcount, piecesize(), false, true, false);
     shimmerbuffer.setSize (channelcount, piecesize(), false, true, false);
     shimmerbuffer.clear();
 
-    // The worker must have left its build before its buffers and filters change.
+    // The generator must have left its build before its buffers and filters change.
     builder.stop();
-    builder.configure (samplerate, channelcount);
+    shimmerenabled = channelcount <= maxshimmerchannels;
+    prepareengines();
+    builder.configure (samplerate, channelcount, convolution);
     playinglength.store (0);
+    ringingsamples.store (0);
     impulseinuse = false;
 
-    prepareengines();
-
-    shimmerenabled = channelcount <= maxshimmerchannels;
     if (shimmerenabled)
     {
         currentpitch = static_cast<int> (currentstate.values[paramindex::shimmerpitch]);
@@ -60,27 +62,45 @@ void VelloranAudioProcessor::reseteverything()
     builder.request();
 }
 
-// One engine for every channel of the wet and the shimmer signal, covering the
-// longest impulse a build can make (a synced length held at its maximum).
+// One engine for every channel of the wet signal and, where the layout has a
+// shimmer path, of the pitch-shifted one.
 void VelloranAudioProcessor::prepareengines()
 {
-    const auto longest = static_cast<int64_t> (std::ceil ((maxsyncedseconds + 0.1) * samplerate)) + 1;
-    convolution.prepare (samplerate, piecesize(), channelcount, 2, longest);
-    convolutioninputs.assign (static_cast<size_t> (2 * channelcount), nullptr);
+    const int groups = shimmerenabled ? 2 : 1;
+    convolution.prepare (samplerate, piecesize(), channelcount, groups);
+    convolutioninputs.assign (static_cast<size_t> (groups * channelcount), nullptr);
     convolutionoutputs.assign (static_cast<size_t> (channelcount), nullptr);
 }
 
+// Hosts call this at every locate. Constant work, or work in proportion to a
+// block: the impulse in use stays and hears only what comes next; the delay
+// line is not cleared but read as silent where nothing new was written.
 void VelloranAudioProcessor::reset()
 {
     if (channelcount < 1 || blocksize < 1)
         return;
-    delaybuffer.clear();
-    shimmerbuffer.clear();
+    resetsignal();
+}
+
+// Audio thread or audio stopped: everything that carries sound from one block
+// to the next starts again, as after a prepare: the delay line and the
+// vibrato's phase, the engines' history and tails, the pitch shifter's buffer,
+// and the ramps, which jump to their targets. A render after this does not
+// depend on what was played before.
+void VelloranAudioProcessor::resetsignal()
+{
+    vibratofill = 0;
+    vibratowritepos = 0;
+    vibratophase = 0.0;
     for (auto& v : vibratodamper.values)
         v = 0.0;
     for (auto& v : vibratodamper.velocities)
         v = 0.0;
-    convolution.reset();
+    for (auto& pot : pots.pots)
+        if (pot.smoothtime > 0.0f)
+            pot.smoothed.setCurrentAndTargetValue (pot.target);
+    shimmerbuffer.clear();
+    convolution.reset (isNonRealtime());
     if (shimmerenabled)
         pitchshifter.clear();
 }

@@ -23,24 +23,25 @@ counts countblocks (VelloranAudioProcessor& p, Block&& block)
 {
     counts result;
     int after = 0;
-    for (int i = 0; i < 4000 && after < 50; ++i)
-    {
-        {
-            allocationscope scope;
-            block();
-            if (result.firstallocations < 0)
-            {
-                result.firstallocations = scope.allocationcount();
-                result.firstlocks = scope.lockcount();
-            }
-            result.allocations += scope.allocationcount();
-            result.locks += scope.lockcount();
-        }
-        if (p.impulseinuse)
-            ++after;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    EXPECT_EQ (after, 50) << "the impulse never came into use";
+    const bool used = testsupport::eventually ([&] { return after >= 50; },
+                                               [&]
+                                               {
+                                                   {
+                                                       allocationscope scope;
+                                                       block();
+                                                       if (result.firstallocations < 0)
+                                                       {
+                                                           result.firstallocations = scope.allocationcount();
+                                                           result.firstlocks = scope.lockcount();
+                                                       }
+                                                       result.allocations += scope.allocationcount();
+                                                       result.locks += scope.lockcount();
+                                                   }
+                                                   if (p.impulseinuse)
+                                                       ++after;
+                                                   std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                                               });
+    EXPECT_TRUE (used) << "the impulse never came into use";
     return result;
 }
 } // namespace
@@ -106,12 +107,12 @@ TEST (ImpulseBuild, AnImpulseThatCannotBeAllocatedKeepsThePreviousOne)
 
         auto settle = [&]
         {
-            for (int i = 0; i < 2000 && ! p.builder.idle(); ++i)
-            {
-                testsupport::process (p, juce::AudioBuffer<float> (2, 256));
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            }
-            return p.builder.idle();
+            return testsupport::eventually ([&] { return p.builder.idle() && ! p.convolution.pending(); },
+                                            [&]
+                                            {
+                                                testsupport::process (p, testsupport::silence (2, 256));
+                                                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                                            });
         };
         const int builds = p.builder.buildsstarted.load();
         {
@@ -128,6 +129,6 @@ TEST (ImpulseBuild, AnImpulseThatCannotBeAllocatedKeepsThePreviousOne)
         testsupport::setplain (p, "length", 0.2f);
         ASSERT_TRUE (settle());
         EXPECT_EQ (p.builder.buildsstarted.load(), builds + 2);
-        EXPECT_NEAR (p.getTailLengthSeconds(), 0.2 * 0.2 * 5.9 + 0.2, 1e-4);
+        EXPECT_NEAR (p.playinglength.load() / 48000.0, 0.2 * 0.2 * 5.9 + 0.2, 1e-4);
     }
 }

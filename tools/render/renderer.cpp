@@ -113,12 +113,15 @@ impulsepair buildimpulse (VelloranAudioProcessor& p)
     out.contentlength = generator.contentlength;
     out.reverb.setSize (channels, length);
     out.shimmer.setSize (channels, length);
+    out.shimmer.clear();
     for (int c = 0; c < channels; ++c)
     {
         const auto k = static_cast<size_t> (channels <= 2 ? 0 : c);
         const int source = channels <= 2 ? c : 0;
         out.reverb.copyFrom (c, 0, generator.reverbimpulse[k], source, 0, length);
-        out.shimmer.copyFrom (c, 0, generator.shimmerimpulse[k], source, 0, length);
+        // The shimmer impulse is only built while a slot holds its curve.
+        if (generator.shimmerimpulse[k].getNumSamples() >= length)
+            out.shimmer.copyFrom (c, 0, generator.shimmerimpulse[k], source, 0, length);
     }
     return out;
 }

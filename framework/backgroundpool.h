@@ -1,0 +1,46 @@
+#pragma once
+// Background work that every plug-in instance of the process shares a few
+// threads for: impulse builds and their preparation, pitch-shifter tuning,
+// releasing memory, and work that falls due at a time (a debounced rebuild
+// while the host sends no audio). The threads run at normal priority and sleep
+// until there is work or a task falls due; none runs while no task exists.
+//
+// A `task` belongs to one object (an instance's builder, its pitch shifter).
+// It runs on one pool thread at a time, never on two at once: when it is
+// queued again while it runs, it runs once more afterwards.
+//
+// Threads: `queue` and `schedule` may be called from any thread, the audio
+// thread included (no lock, no allocation; one semaphore post, which never
+// blocks). `attach` and `detach` are for the owner's construction and
+// destruction (never the audio thread); `detach` waits until the task is not
+// running, after which it is never called again.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace backgroundpool
+{
+struct task
+{
+    // Set before `attach`; called on a pool thread.
+    std::function<void()> run;     // after `queue`
+    std::function<void()> ondue;   // when the time given to `schedule` has come
+
+    std::atomic<bool> queued { false };
+    std::atomic<int64_t> dueat { 0 };  // monotonic nanoseconds; 0: nothing scheduled
+    std::atomic<bool> running { false };
+};
+
+void attach (task& t);
+void detach (task& t);
+// Runs `run` soon.
+void queue (task& t);
+// Runs `ondue` once the monotonic clock reaches `at` nanoseconds (a later
+// call replaces the time); `cancelschedule` drops it.
+void schedule (task& t, int64_t at);
+void cancelschedule (task& t);
+// Not on a pool thread: waits until the task neither runs nor is queued.
+void await (const task& t);
+// Threads the pool runs now.
+int threadcount();
+} // namespace backgroundpool
