@@ -1,8 +1,8 @@
 #pragma once
 // One plug-in instance as a CLAP host sees it: owns one VelloranAudioProcessor
 // and answers the host's calls and the extensions the plug-in offers
-// (audio-ports and their layouts, params, state, latency, tail, render,
-// preset-load, gui, timer and fd callbacks). The methods of each extension live in that extension's file
+// (audio-ports and their layouts, params with modulation, state, latency,
+// tail, render, preset-load, gui, timer and fd callbacks). The methods of each extension live in that extension's file
 // (see clapextensions.h).
 //
 // Threads. init, destroy, activate, deactivate, on_main_thread, the state
@@ -137,6 +137,10 @@ private:
         double minimum = 0.0, maximum = 1.0, defaultvalue = 0.0;
         bool stepped = false;
         bool isenum = false;
+        // Continuous parameters take host modulation; `potindex` is the
+        // parameter's place in the processor's table.
+        bool modulatable = false;
+        int potindex = -1;
     };
 
     void bindparameters();

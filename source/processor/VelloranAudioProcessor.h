@@ -60,6 +60,14 @@ public:
 
     // juce::AudioProcessorValueTreeState::Listener — any thread; lock-free.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+    // Host modulation of parameter `index` (table order): `offset` in plain
+    // units on top of the parameter's value, for the audio path and the impulse
+    // builds only; the parameter, the current slot and the saved state keep the
+    // unmodulated value. 0 ends it. Any thread (the audio thread while
+    // processing); lock-free, no allocation.
+    void modulate (int index, float offset);
+    // `value` of parameter `index` with its modulation, within the range.
+    float modulatedvalue (int index, float value) const;
 
     // loomworks_dsp preset operations (message thread).
     juce::String get_preset (int index, char separator) override;
@@ -150,6 +158,12 @@ public:
 
 private:
     void loadfactorypresets();
+    // The current slot's value of parameter `index` with its modulation, to the
+    // audio path (its ramp target when smoothed). Any thread.
+    void takevalue (int index);
+    // Whether a change of parameter `index` asks for a new impulse after the
+    // debounce (the knobs whose curve no slot holds).
+    bool rebuildson (int index) const;
     // Sets every host parameter from the current slot (notifying host and
     // listeners), then the seed, and requests a rebuild and an editor reload.
     // With `jumpsmoothers` the ramps jump to the new values.

@@ -191,6 +191,19 @@ void inputevents::paramvalue (uint32_t time, clap_id id, double value, uint16_t 
     add (&e, sizeof (e));
 }
 
+void inputevents::parammod (uint32_t time, clap_id id, double amount, int32_t noteid)
+{
+    clap_event_param_mod e {};
+    e.header = { sizeof (e), time, clap_core_event_space_id, clap_event_param_mod_type, 0 };
+    e.param_id = id;
+    e.note_id = noteid;
+    e.port_index = -1;
+    e.channel = -1;
+    e.key = -1;
+    e.amount = amount;
+    add (&e, sizeof (e));
+}
+
 void inputevents::transport (uint32_t time, const clap_event_transport& t)
 {
     auto copy = t;

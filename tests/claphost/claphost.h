@@ -2,7 +2,8 @@
 // A small CLAP host for the tests: loads a .clap with dlopen(RTLD_NOW), offers
 // the host extensions the plug-in asks for (params, state, tail, audio-ports,
 // preset-load, log, thread-check) and records what the plug-in calls, and
-// drives instances through their lifecycle.
+// drives instances through their lifecycle and their parameters (values and
+// modulation).
 #include "source/binding/clap_abi.h"
 
 #include <chrono>
@@ -90,6 +91,8 @@ public:
     inputevents();
     void add (const void* event, uint32_t size);
     void paramvalue (uint32_t time, clap_id id, double value, uint16_t space = clap_core_event_space_id);
+    // A modulation offset for the whole instance (note_id, port, channel, key -1).
+    void parammod (uint32_t time, clap_id id, double amount, int32_t noteid = -1);
     void transport (uint32_t time, const clap_event_transport& t);
     void clear();
     uint32_t size() const { return static_cast<uint32_t> (offsets.size()); }
