@@ -1,5 +1,5 @@
 // What CLAP-first hosts use beyond parameters and state, driven through the
-// project's CLAP test host: parameter modulation.
+// project's CLAP test host: parameter modulation and remote-control pages.
 #include "source/binding/clapinstance.h"
 #include "source/processor/VelloranAudioProcessor.h"
 #include "tests/claphost/velloranmodule.h"
@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -234,4 +236,59 @@ TEST (ClapModulation, ThePanelShowsTheModulatedValue)
     EXPECT_FLOAT_EQ (panel.knobs[1].shown(), 0.57f);
     EXPECT_EQ (panel.lengthlabel, readout);
     EXPECT_EQ (panel.slidervalues, rows);
+}
+
+// ---- remote controls --------------------------------------------------------------
+
+TEST (ClapRemoteControls, TwoPagesOfEightNamedAsThePanel)
+{
+    REQUIRE_VELLORAN_CLAP();
+    claphost::host host;
+    claphost::instance p (claphost::velloran(), host);
+    ASSERT_NE (p.remotecontrols, nullptr);
+    EXPECT_EQ (p.plugin->get_extension (p.plugin, "clap.remote-controls.draft/2"), p.remotecontrols);
+    ASSERT_EQ (p.remotecontrols->count (p.plugin), 2u);
+
+    struct expectedpage
+    {
+        const char* section;
+        clap_id id;
+        const char* name;
+        std::vector<std::string> controls;
+    };
+    const expectedpage pages[] = {
+        { "Main", 1, "Knobs",
+          { "Dry", "Wet", "Density", "Length", "Vibrato depth", "Vibrato speed", "Length (quarter note)", "Shimmer pitch" } },
+        { "Curves", 2, "Curves and filters",
+          { "Curve 1", "Curve 2", "Curve 3", "Curve 4", "High-pass", "HP resonance", "Low-pass", "LP resonance" } },
+    };
+    std::map<clap_id, std::string> names;
+    for (uint32_t i = 0; i < p.params->count (p.plugin); ++i)
+    {
+        clap_param_info info {};
+        ASSERT_TRUE (p.params->get_info (p.plugin, i, &info));
+        names[info.id] = info.name;
+    }
+    std::set<clap_id> covered;
+    for (uint32_t k = 0; k < 2; ++k)
+    {
+        clap_remote_controls_page page;
+        std::memset (&page, 0x5A, sizeof (page));
+        ASSERT_TRUE (p.remotecontrols->get (p.plugin, k, &page));
+        EXPECT_STREQ (page.section_name, pages[k].section);
+        EXPECT_EQ (page.page_id, pages[k].id);
+        EXPECT_STREQ (page.page_name, pages[k].name);
+        EXPECT_FALSE (page.is_for_preset);
+        for (uint32_t c = 0; c < clap_remote_controls_count; ++c)
+        {
+            ASSERT_EQ (names.count (page.param_ids[c]), 1u) << "page " << k << " control " << c;
+            EXPECT_EQ (names[page.param_ids[c]], pages[k].controls[c]);
+            covered.insert (page.param_ids[c]);
+        }
+    }
+    // Every parameter on exactly one control.
+    EXPECT_EQ (covered.size(), 16u);
+    clap_remote_controls_page page {};
+    EXPECT_FALSE (p.remotecontrols->get (p.plugin, 2, &page));
+    EXPECT_FALSE (p.remotecontrols->get (p.plugin, 0, nullptr));
 }

@@ -1,8 +1,8 @@
 #pragma once
 // One plug-in instance as a CLAP host sees it: owns one VelloranAudioProcessor
 // and answers the host's calls and the extensions the plug-in offers
-// (audio-ports and their layouts, params with modulation, state, latency,
-// tail, render, preset-load, gui, timer and fd callbacks). The methods of each extension live in that extension's file
+// (audio-ports and their layouts, params with modulation, state, remote
+// controls, latency, tail, render, preset-load, gui, timer and fd callbacks). The methods of each extension live in that extension's file
 // (see clapextensions.h).
 //
 // Threads. init, destroy, activate, deactivate, on_main_thread, the state
@@ -107,6 +107,10 @@ public:
     // state
     bool save (const clap_ostream& stream);
     bool load (const clap_istream& stream);
+
+    // remote-controls (main thread)
+    uint32_t remotepagecount() const;
+    bool remotepage (uint32_t index, clap_remote_controls_page& page) const;
 
     // tail and render
     uint32_t tail() const;

@@ -257,6 +257,7 @@ instance::instance (const module& m, host& h)
     surround = static_cast<const clap_plugin_surround*> (plugin->get_extension (plugin, clapids::surround));
     ambisonic = static_cast<const clap_plugin_ambisonic*> (plugin->get_extension (plugin, clapids::ambisonic));
     presetload = static_cast<const clap_plugin_preset_load*> (plugin->get_extension (plugin, clapids::presetload));
+    remotecontrols = static_cast<const clap_plugin_remote_controls*> (plugin->get_extension (plugin, clapids::remotecontrols));
 }
 
 instance::~instance()

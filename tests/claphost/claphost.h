@@ -2,8 +2,8 @@
 // A small CLAP host for the tests: loads a .clap with dlopen(RTLD_NOW), offers
 // the host extensions the plug-in asks for (params, state, tail, audio-ports,
 // preset-load, log, thread-check) and records what the plug-in calls, and
-// drives instances through their lifecycle and their parameters (values and
-// modulation).
+// drives instances through their lifecycle, their parameters (values and
+// modulation) and remote-control pages.
 #include "source/binding/clap_abi.h"
 
 #include <chrono>
@@ -141,6 +141,7 @@ public:
     const clap_plugin_surround* surround = nullptr;
     const clap_plugin_ambisonic* ambisonic = nullptr;
     const clap_plugin_preset_load* presetload = nullptr;
+    const clap_plugin_remote_controls* remotecontrols = nullptr;
 
     bool activate (double rate, uint32_t minframes, uint32_t maxframes);
     void deactivate();
