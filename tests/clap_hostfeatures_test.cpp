@@ -1,5 +1,6 @@
 // What CLAP-first hosts use beyond parameters and state, driven through the
-// project's CLAP test host: parameter modulation and remote-control pages.
+// project's CLAP test host: parameter modulation, remote-control pages and the
+// state contexts (preset, duplicate, project).
 #include "source/binding/clapinstance.h"
 #include "source/processor/VelloranAudioProcessor.h"
 #include "tests/claphost/velloranmodule.h"
@@ -18,7 +19,7 @@
 
 namespace
 {
-constexpr clap_id wetid = 2, lengthid = 4, curve2id = 9, lowpassid = 14;
+constexpr clap_id wetid = 2, lengthid = 4, syncid = 5, curve2id = 9, lowpassid = 14;
 constexpr size_t wholestream = 1 << 20;
 
 std::vector<float> noiseblock (std::mt19937& random, uint32_t frames)
@@ -75,6 +76,57 @@ public:
     std::mt19937 random { 11 };
 };
 
+// The lines of a state chunk: the header lines (3 for a full chunk, 1 for a
+// program chunk) and each slot's lines joined, read the way the chunk is laid
+// out (name, seed, 16 values, 8 curves of a count and 3 lines per point).
+struct chunklayout
+{
+    std::vector<std::string> header;
+    std::vector<std::string> slots;
+    bool endsafterslots = false;
+};
+
+chunklayout readchunk (const std::vector<unsigned char>& bytes)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    size_t i = 0;
+    for (; i < bytes.size() && bytes[i] != 0; ++i)
+    {
+        if (bytes[i] == '\n')
+            lines.push_back (std::exchange (line, {}));
+        else
+            line += static_cast<char> (bytes[i]);
+    }
+    chunklayout chunk;
+    size_t at = 0;
+    const size_t headerlines = ! lines.empty() && lines[0] == "program" ? 1 : 3;
+    for (; at < headerlines && at < lines.size(); ++at)
+        chunk.header.push_back (lines[at]);
+    while (at < lines.size())
+    {
+        std::string slot;
+        for (int k = 0; k < 18 && at < lines.size(); ++k)
+            slot += lines[at++] + "\n";
+        for (int c = 0; c < 8 && at < lines.size(); ++c)
+        {
+            const int points = std::stoi (lines[at]);
+            for (int k = 0; k < 1 + 3 * points && at < lines.size(); ++k)
+                slot += lines[at++] + "\n";
+        }
+        chunk.slots.push_back (slot);
+    }
+    chunk.endsafterslots = line.empty() && i + 1 == bytes.size();
+    return chunk;
+}
+
+std::vector<double> values (const claphost::instance& p)
+{
+    std::vector<double> result;
+    for (const auto& known : velloranclap::parameterids)
+        result.push_back (p.value (known.id));
+    return result;
+}
 } // namespace
 
 // ---- modulation -----------------------------------------------------------------
@@ -292,3 +344,117 @@ TEST (ClapRemoteControls, TwoPagesOfEightNamedAsThePanel)
     EXPECT_FALSE (p.remotecontrols->get (p.plugin, 2, &page));
     EXPECT_FALSE (p.remotecontrols->get (p.plugin, 0, nullptr));
 }
+
+// ---- state contexts -------------------------------------------------------------
+
+// A preset save holds the current program alone; loaded back (through
+// clap.state, or through the context) it replaces the current program of the
+// receiving instance and leaves its other programs as they were.
+TEST (ClapStateContext, APresetSaveHoldsOneProgram)
+{
+    REQUIRE_VELLORAN_CLAP();
+    claphost::host hosta;
+    claphost::instance a (claphost::velloran(), hosta);
+    ASSERT_NE (a.statecontext, nullptr);
+    ASSERT_TRUE (a.presetload->from_location (a.plugin, clap_preset_discovery_location_plugin, nullptr, "1"));
+    claphost::inputevents edit;
+    edit.paramvalue (0, wetid, 0.33);
+    edit.paramvalue (0, syncid, 4);
+    a.flush (edit);
+
+    std::vector<unsigned char> preset, full;
+    ASSERT_TRUE (a.save (preset, 23, clap_state_context_for_preset));
+    ASSERT_TRUE (a.save (full, 23, clap_state_context_for_project));
+    const auto presetchunk = readchunk (preset), fullchunk = readchunk (full);
+    EXPECT_EQ (presetchunk.header, std::vector<std::string> { "program" });
+    ASSERT_EQ (presetchunk.slots.size(), 1u);
+    EXPECT_TRUE (presetchunk.endsafterslots);
+    ASSERT_EQ (fullchunk.slots.size(), 18u);
+    EXPECT_EQ (fullchunk.header[1], "1");
+    EXPECT_EQ (presetchunk.slots[0], fullchunk.slots[1]);
+    EXPECT_EQ (presetchunk.slots[0].substr (0, 5), "room\n");
+
+    // The three ways the standard calls equivalent.
+    enum way { presetthroughstate, fullaspreset, presetaspreset };
+    for (const way w : { presetthroughstate, fullaspreset, presetaspreset })
+    {
+        SCOPED_TRACE (static_cast<int> (w));
+        claphost::host hostb;
+        claphost::instance b (claphost::velloran(), hostb);
+        ASSERT_TRUE (b.presetload->from_location (b.plugin, clap_preset_discovery_location_plugin, nullptr, "5"));
+        std::vector<unsigned char> before, after;
+        ASSERT_TRUE (b.save (before, wholestream));
+        const bool loaded = w == presetthroughstate ? b.load (preset, 17)
+                            : w == fullaspreset     ? b.load (full, 17, clap_state_context_for_preset)
+                                                    : b.load (preset, 17, clap_state_context_for_preset);
+        ASSERT_TRUE (loaded);
+        EXPECT_EQ (values (b), values (a));
+        EXPECT_GE (hostb.rescans, 1);
+        ASSERT_TRUE (b.save (after, wholestream));
+        const auto was = readchunk (before), is = readchunk (after);
+        ASSERT_EQ (is.slots.size(), 18u);
+        EXPECT_EQ (is.header, was.header); // still program 5, same selected slot
+        for (size_t k = 0; k < 18; ++k)
+            EXPECT_EQ (is.slots[k], k == 5 ? presetchunk.slots[0] : was.slots[k]) << "program " << k;
+    }
+
+    // A cut preset is refused and changes nothing.
+    claphost::host hostc;
+    claphost::instance c (claphost::velloran(), hostc);
+    std::vector<unsigned char> before, after;
+    ASSERT_TRUE (c.save (before, wholestream));
+    const std::vector<unsigned char> cut (preset.begin(), preset.begin() + static_cast<long> (preset.size() / 2));
+    EXPECT_FALSE (c.load (cut, 17, clap_state_context_for_preset));
+    ASSERT_TRUE (c.save (after, wholestream));
+    EXPECT_EQ (after, before);
+}
+
+// A duplicate keeps everything: all programs, the current one, the selected
+// curve slot and the seeds, so the copy sounds and saves as the original. A
+// project save is what clap.state saves, byte for byte (the layout stored
+// projects hold).
+TEST (ClapStateContext, ADuplicateKeepsEverything)
+{
+    REQUIRE_VELLORAN_CLAP();
+    claphost::host hosta, hostb;
+    claphost::instance a (claphost::velloran(), hosta), b (claphost::velloran(), hostb);
+    ASSERT_TRUE (a.presetload->from_location (a.plugin, clap_preset_discovery_location_plugin, nullptr, "6"));
+    claphost::inputevents edit;
+    edit.paramvalue (0, lengthid, 0.25);
+    edit.paramvalue (0, curve2id, 6);
+    a.flush (edit);
+    ASSERT_TRUE (a.presetload->from_location (a.plugin, clap_preset_discovery_location_plugin, nullptr, "3"));
+
+    std::vector<unsigned char> duplicate, project, plain, copy, copyproject;
+    ASSERT_TRUE (a.save (duplicate, 23, clap_state_context_for_duplicate));
+    ASSERT_TRUE (a.save (project, 23, clap_state_context_for_project));
+    ASSERT_TRUE (a.save (plain, 23));
+    EXPECT_EQ (project, plain);
+    EXPECT_EQ (duplicate, plain);
+    EXPECT_EQ (readchunk (duplicate).slots.size(), 18u);
+
+    ASSERT_TRUE (b.load (duplicate, 17, clap_state_context_for_duplicate));
+    EXPECT_EQ (values (b), values (a));
+    ASSERT_TRUE (b.save (copy, 23, clap_state_context_for_duplicate));
+    EXPECT_EQ (copy, duplicate);
+    ASSERT_TRUE (b.save (copyproject, 23));
+    EXPECT_EQ (copyproject, plain);
+
+    // The copy renders what the original renders.
+    for (auto* p : { &a, &b })
+    {
+        ASSERT_TRUE (p->render->set (p->plugin, clap_render_offline));
+        ASSERT_TRUE (p->activate (48000.0, 1, 1024));
+    }
+    std::mt19937 random (3);
+    for (int i = 0; i < 8; ++i)
+    {
+        auto left = noiseblock (random, 1024), right = noiseblock (random, 1024);
+        auto left2 = left, right2 = right;
+        a.process (left, right, 1024, false);
+        b.process (left2, right2, 1024, false);
+        ASSERT_EQ (a.outleft, b.outleft) << "block " << i;
+        ASSERT_EQ (a.outright, b.outright) << "block " << i;
+    }
+}
+

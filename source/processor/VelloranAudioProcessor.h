@@ -55,7 +55,12 @@ public:
     // changes: a chunk that does not read is refused, logged, and leaves every
     // program, the current program and the selection as they were; returns
     // false then. On success the current slot is applied to the parameters.
-    bool loadstate (const void* data, int sizeInBytes);
+    // A program chunk, or any chunk with `currentprogramonly` (the chunk's
+    // current program then), replaces the current slot only.
+    bool loadstate (const void* data, int sizeInBytes, bool currentprogramonly = false);
+    // The current program alone as a chunk that `loadstate` and
+    // setStateInformation read (a host's preset; host thread).
+    void getprogramstate (juce::MemoryBlock& destData);
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // juce::AudioProcessorValueTreeState::Listener — any thread; lock-free.
@@ -177,11 +182,17 @@ private:
     {
         int currentpreset = 0;
         int selectedslot = 0;
+        // A program chunk: one slot, no current program or selection.
+        bool oneprogram = false;
         std::vector<pluginpreset> slots;
         // Curves replaced by their defaults, for the log.
         juce::StringArray notes;
     };
     parsedstate parsestate (std::string_view text) const;
+    // Slot `k`'s lines (name, seed, values, curves); throws on a bad number.
+    pluginpreset parsestateslot (linereader& lines, int k, juce::StringArray& notes) const;
+    // Slot `k` as state lines (the caller holds the curve guard).
+    std::string slottext (int k) const;
     static std::vector<point> readstatecurve (linereader& lines);
     float clampedvalue (int parameterindex, float value) const;
 

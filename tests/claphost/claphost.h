@@ -3,7 +3,7 @@
 // the host extensions the plug-in asks for (params, state, tail, audio-ports,
 // preset-load, log, thread-check) and records what the plug-in calls, and
 // drives instances through their lifecycle, their parameters (values and
-// modulation) and remote-control pages.
+// modulation), state (with its contexts) and remote-control pages.
 #include "source/binding/clap_abi.h"
 
 #include <chrono>
@@ -142,6 +142,7 @@ public:
     const clap_plugin_ambisonic* ambisonic = nullptr;
     const clap_plugin_preset_load* presetload = nullptr;
     const clap_plugin_remote_controls* remotecontrols = nullptr;
+    const clap_plugin_state_context* statecontext = nullptr;
 
     bool activate (double rate, uint32_t minframes, uint32_t maxframes);
     void deactivate();
@@ -164,9 +165,12 @@ public:
     // The main-thread callback the plug-in asked for, if any.
     void runcallback (host& h);
 
-    // State through streams moving at most `piece` bytes per call.
+    // State through streams moving at most `piece` bytes per call: through
+    // clap.state, or through clap.state-context with a context.
     bool save (std::vector<unsigned char>& bytes, size_t piece);
     bool load (const std::vector<unsigned char>& bytes, size_t piece);
+    bool save (std::vector<unsigned char>& bytes, size_t piece, uint32_t context);
+    bool load (const std::vector<unsigned char>& bytes, size_t piece, uint32_t context);
 
     bool active = false;
     std::vector<float> outleft, outright; // out-of-place outputs of the last block
