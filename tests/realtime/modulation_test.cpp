@@ -43,7 +43,10 @@ TEST (NoAllocation, ModulationWhileAudioRuns)
     const int builds = processor.builder.buildsstarted.load();
     juce::Random random (5);
     long allocations = 0, locks = 0;
-    for (int i = 0; i < 2000; ++i)
+    // At least 2000 blocks, and on until four rebuilds have started however
+    // slowly the worker runs on a loaded machine.
+    const auto rebuilds = [&] { return processor.builder.buildsstarted.load() - builds; };
+    for (int i = 0; i < 40000 && (i < 2000 || rebuilds() < 4); ++i)
     {
         for (uint32_t s = 0; s < frames; ++s)
         {
@@ -63,7 +66,7 @@ TEST (NoAllocation, ModulationWhileAudioRuns)
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (locks, 0);
     // The length offsets rebuilt the impulse while audio ran.
-    EXPECT_GT (processor.builder.buildsstarted.load() - builds, 3);
+    EXPECT_GE (rebuilds(), 4);
     EXPECT_TRUE (processor.impulseinuse);
     binding.stopprocessing();
     binding.deactivate();
