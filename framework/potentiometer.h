@@ -40,6 +40,9 @@ public:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> smoothed;
     relaxed<float> target { 0.0f };
     relaxed<bool> jump { false };
+    // Host modulation: an offset in plain units on top of the value, set from
+    // any thread (the audio thread while processing); 0 when none.
+    relaxed<float> modulation { 0.0f };
     float smoothtime = 0.0f;
     std::vector<int> showoncurves;
     std::vector<int> hidewithcurves;

@@ -1,3 +1,4 @@
+#include "source/curves/curveparams.h"
 #include "source/processor/parameters.h"
 #include "tests/support/testsupport.h"
 
@@ -87,4 +88,46 @@ TEST (Parameters, HostParametersMatchTheTable)
     EXPECT_EQ (params[10]->getText (params[10]->getValue(), 100), "Shimmer");
     EXPECT_EQ (params[15]->getText (params[15]->getValue(), 100), "12 semitones");
     EXPECT_NEAR (params[3]->getValueForText ("2s"), 0.567462f, 1e-4);
+}
+
+// What the VST3 and LV2 wrappers read to present a parameter as a stepped
+// list: the discrete flag, the number of steps, and the text of every step at
+// its normalised position (step k of n at k / (n - 1)).
+TEST (Parameters, SteppedOnesAreDiscreteWithATextPerStep)
+{
+    VelloranAudioProcessor p;
+    struct stepped
+    {
+        int index;
+        int minimum, maximum;
+    };
+    const stepped table[] = { { 4, 0, 16 }, { 7, 0, 7 }, { 8, 0, 7 }, { 9, 0, 7 }, { 10, 0, 7 }, { 15, -24, 24 } };
+    const auto& params = p.getParameters();
+    for (const auto& e : table)
+    {
+        const auto* parameter = params[e.index];
+        SCOPED_TRACE (parameter->getName (100).toStdString());
+        const int steps = e.maximum - e.minimum + 1;
+        EXPECT_TRUE (parameter->isDiscrete());
+        EXPECT_FALSE (parameter->isBoolean());
+        ASSERT_EQ (parameter->getNumSteps(), steps);
+        for (int k = 0; k < steps; ++k)
+        {
+            const float normalised = static_cast<float> (k) / static_cast<float> (steps - 1);
+            const int plain = e.minimum + k;
+            juce::String expected;
+            if (e.index == 4)
+                expected = valuetext::toqn (plain, 1024);
+            else if (e.index == 15)
+                expected = valuetext::topitch (plain, 1024);
+            else
+                expected = curvenames()[plain];
+            EXPECT_EQ (parameter->getText (normalised, 1024), expected) << "step " << k;
+            EXPECT_NEAR (parameter->getValueForText (expected), normalised, 1e-6) << expected;
+        }
+    }
+    EXPECT_EQ (params[15]->getText (0.5f, 1024), "off");
+    EXPECT_EQ (params[7]->getText (3.0f / 7.0f, 1024), "Low-pass");
+    for (const int continuous : { 0, 1, 2, 3, 5, 6, 11, 12, 13, 14 })
+        EXPECT_FALSE (params[continuous]->isDiscrete()) << continuous;
 }

@@ -56,6 +56,49 @@ TEST (State, CurrentSlotAndSelectionAreRestoredAndApplied)
     EXPECT_TRUE (q.updatevis.load());
 }
 
+// A program chunk (a host's preset) holds the current program alone and,
+// loaded by either entry, replaces the receiving instance's current program:
+// its number, the other programs and the editor's selection stay.
+TEST (State, AProgramChunkReplacesTheCurrentProgramOnly)
+{
+    VelloranAudioProcessor p;
+    p.setCurrentProgram (2);
+    testsupport::setplain (p, "wet", 0.25f);
+    const auto& gated = p.presets[2];
+    juce::MemoryBlock program;
+    p.getprogramstate (program);
+    const juce::String text (static_cast<const char*> (program.getData()), program.getSize() - 1);
+    EXPECT_TRUE (text.startsWith ("program\ngated\n" + juce::String (gated.seed.load()) + "\n1\n0.25\n"));
+    EXPECT_FALSE (text.contains ("hall"));
+
+    VelloranAudioProcessor q;
+    q.setCurrentProgram (7);
+    q.selectedslot = 2;
+    const auto others = q.get_preset (0, ',');
+    q.setStateInformation (program.getData(), static_cast<int> (program.getSize()));
+    EXPECT_EQ (q.getCurrentProgram(), 7);
+    EXPECT_EQ (q.selectedslot.load(), 2);
+    EXPECT_EQ (q.getProgramName (7), "gated");
+    EXPECT_EQ (q.get_preset (7, ','), p.get_preset (2, ','));
+    EXPECT_EQ (q.get_preset (0, ','), others);
+    EXPECT_NEAR (testsupport::plainvalue (q, "wet"), 0.25f, 1e-6);
+    EXPECT_EQ (q.currentstate.seed.load(), gated.seed.load());
+
+    // A full chunk loaded for its current program gives the same.
+    juce::MemoryBlock full;
+    p.getStateInformation (full);
+    VelloranAudioProcessor r;
+    r.setCurrentProgram (7);
+    ASSERT_TRUE (r.loadstate (full.getData(), static_cast<int> (full.getSize()), true));
+    EXPECT_EQ (r.getCurrentProgram(), 7);
+    EXPECT_EQ (r.get_preset (7, ','), p.get_preset (2, ','));
+
+    // A program chunk without its program is refused.
+    const juce::String bare ("program\n");
+    EXPECT_FALSE (r.loadstate (bare.toRawUTF8(), bare.length()));
+    EXPECT_EQ (r.get_preset (7, ','), p.get_preset (2, ','));
+}
+
 TEST (State, CutChunkIsRefusedAndChangesNothing)
 {
     VelloranAudioProcessor p;

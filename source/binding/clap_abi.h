@@ -540,6 +540,55 @@ struct clap_host_preset_load
     void (*loaded) (const clap_host* host, uint32_t location_kind, const char* location, const char* load_key);
 };
 
+// ---- parameter modulation, remote controls, state context ---------------------
+
+// A modulation offset on top of a parameter's value, in the parameter's own
+// units; 0 ends it. Same layout as clap_event_param_value.
+struct clap_event_param_mod
+{
+    clap_event_header header;
+    clap_id param_id;
+    void* cookie;
+    int32_t note_id;
+    int16_t port_index;
+    int16_t channel;
+    int16_t key;
+    double amount;
+};
+
+constexpr uint32_t clap_remote_controls_count = 8;
+
+struct clap_remote_controls_page
+{
+    char section_name[clap_name_size];
+    clap_id page_id;
+    char page_name[clap_name_size];
+    clap_id param_ids[clap_remote_controls_count]; // clap_invalid_id for an empty control
+    bool is_for_preset;
+};
+
+struct clap_plugin_remote_controls
+{
+    uint32_t (*count) (const clap_plugin* plugin);
+    bool (*get) (const clap_plugin* plugin, uint32_t page_index, clap_remote_controls_page* page);
+};
+
+struct clap_host_remote_controls
+{
+    void (*changed) (const clap_host* host);
+    void (*suggest_page) (const clap_host* host, clap_id page_id);
+};
+
+constexpr uint32_t clap_state_context_for_preset = 1;
+constexpr uint32_t clap_state_context_for_duplicate = 2;
+constexpr uint32_t clap_state_context_for_project = 3;
+
+struct clap_plugin_state_context
+{
+    bool (*save) (const clap_plugin* plugin, const clap_ostream* stream, uint32_t context_type);
+    bool (*load) (const clap_plugin* plugin, const clap_istream* stream, uint32_t context_type);
+};
+
 // ---- host services ------------------------------------------------------------
 
 using clap_log_severity = int32_t;
@@ -661,6 +710,9 @@ constexpr const char* presetload = "clap.preset-load/2";
 constexpr const char* presetloaddraft = "clap.preset-load.draft/2";
 constexpr const char* presetdiscoveryfactory = "clap.preset-discovery-factory/2";
 constexpr const char* presetdiscoveryfactorydraft = "clap.preset-discovery-factory/draft-2";
+constexpr const char* remotecontrols = "clap.remote-controls/2";
+constexpr const char* remotecontrolsdraft = "clap.remote-controls.draft/2";
+constexpr const char* statecontext = "clap.state-context/2";
 constexpr const char* log = "clap.log";
 constexpr const char* threadcheck = "clap.thread-check";
 constexpr const char* timersupport = "clap.timer-support";
@@ -871,6 +923,26 @@ static_assert (offsetof (clap_preset_discovery_factory, create) == 16);
 static_assert (sizeof (clap_plugin_preset_load) == 8);
 static_assert (sizeof (clap_host_preset_load) == 16);
 static_assert (offsetof (clap_host_preset_load, loaded) == 8);
+
+static_assert (sizeof (clap_event_param_mod) == 56);
+static_assert (offsetof (clap_event_param_mod, param_id) == 16);
+static_assert (offsetof (clap_event_param_mod, cookie) == 24);
+static_assert (offsetof (clap_event_param_mod, note_id) == 32);
+static_assert (offsetof (clap_event_param_mod, port_index) == 36);
+static_assert (offsetof (clap_event_param_mod, channel) == 38);
+static_assert (offsetof (clap_event_param_mod, key) == 40);
+static_assert (offsetof (clap_event_param_mod, amount) == 48);
+static_assert (sizeof (clap_remote_controls_page) == 552);
+static_assert (offsetof (clap_remote_controls_page, page_id) == 256);
+static_assert (offsetof (clap_remote_controls_page, page_name) == 260);
+static_assert (offsetof (clap_remote_controls_page, param_ids) == 516);
+static_assert (offsetof (clap_remote_controls_page, is_for_preset) == 548);
+static_assert (sizeof (clap_plugin_remote_controls) == 16);
+static_assert (offsetof (clap_plugin_remote_controls, get) == 8);
+static_assert (sizeof (clap_host_remote_controls) == 16);
+static_assert (offsetof (clap_host_remote_controls, suggest_page) == 8);
+static_assert (sizeof (clap_plugin_state_context) == 16);
+static_assert (offsetof (clap_plugin_state_context, load) == 8);
 
 static_assert (sizeof (clap_host_log) == 8);
 static_assert (sizeof (clap_host_thread_check) == 16);

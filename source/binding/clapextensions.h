@@ -9,6 +9,8 @@ namespace velloranclap
 extern const clap_plugin_audio_ports audioportsextension;
 extern const clap_plugin_params paramsextension;
 extern const clap_plugin_state stateextension;
+extern const clap_plugin_state_context statecontextextension;
+extern const clap_plugin_remote_controls remotecontrolsextension;
 extern const clap_plugin_latency latencyextension;
 extern const clap_plugin_tail tailextension;
 extern const clap_plugin_render renderextension;

@@ -176,6 +176,10 @@ const void* instance::getextension (const char* id) const
         return &paramsextension;
     if (std::strcmp (id, clapids::state) == 0)
         return &stateextension;
+    if (std::strcmp (id, clapids::statecontext) == 0)
+        return &statecontextextension;
+    if (std::strcmp (id, clapids::remotecontrols) == 0 || std::strcmp (id, clapids::remotecontrolsdraft) == 0)
+        return &remotecontrolsextension;
     if (std::strcmp (id, clapids::latency) == 0)
         return &latencyextension;
     if (std::strcmp (id, clapids::tail) == 0)

@@ -1,8 +1,9 @@
 #pragma once
 // One plug-in instance as a CLAP host sees it: owns one VelloranAudioProcessor
 // and answers the host's calls and the extensions the plug-in offers
-// (audio-ports and their layouts, params, state, latency, tail, render,
-// preset-load, gui, timer and fd callbacks). The methods of each extension live in that extension's file
+// (audio-ports and their layouts, params with modulation, state and its
+// contexts, remote controls, latency, tail, render, preset-load, gui, timer
+// and fd callbacks). The methods of each extension live in that extension's file
 // (see clapextensions.h).
 //
 // Threads. init, destroy, activate, deactivate, on_main_thread, the state
@@ -104,9 +105,14 @@ public:
     bool texttovalue (clap_id id, const char* text, double& value) const;
     void flush (const clap_input_events* in, const clap_output_events* out);
 
-    // state
-    bool save (const clap_ostream& stream);
-    bool load (const clap_istream& stream);
+    // state and state-context (a context of clap_state_context_*; clap.state
+    // saves and loads as for a project)
+    bool save (const clap_ostream& stream, uint32_t context);
+    bool load (const clap_istream& stream, uint32_t context);
+
+    // remote-controls (main thread)
+    uint32_t remotepagecount() const;
+    bool remotepage (uint32_t index, clap_remote_controls_page& page) const;
 
     // tail and render
     uint32_t tail() const;
@@ -137,6 +143,10 @@ private:
         double minimum = 0.0, maximum = 1.0, defaultvalue = 0.0;
         bool stepped = false;
         bool isenum = false;
+        // Continuous parameters take host modulation; `potindex` is the
+        // parameter's place in the processor's table.
+        bool modulatable = false;
+        int potindex = -1;
     };
 
     void bindparameters();

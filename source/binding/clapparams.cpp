@@ -3,6 +3,12 @@
 // thread while active, on the main thread while not) and edits made inside the
 // plug-in (queued lock-free and sent to the host from the next process or
 // flush as gesture begin / value / gesture end).
+//
+// The continuous parameters take host modulation: a PARAM_MOD event sets an
+// offset on top of the parameter's value that only the sound follows (the
+// value, the host's automation and the saved state stay as they are) until the
+// host sends 0. Only whole-instance offsets apply: the parameters declare no
+// per-note, key, channel or port modulation.
 #include "source/binding/clapextensions.h"
 #include "source/binding/clapinstance.h"
 #include "source/binding/claptext.h"
@@ -63,6 +69,10 @@ void instance::bindparameters()
         b.defaultvalue = parameter->convertFrom0to1 (parameter->getDefaultValue());
         b.isenum = dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr;
         b.stepped = b.isenum || dynamic_cast<juce::AudioParameterInt*> (parameter) != nullptr;
+        b.modulatable = ! b.stepped;
+        for (int j = 0; j < processor->paramcount; ++j)
+            if (processor->pots.pots[static_cast<size_t> (j)].id == b.paramid)
+                b.potindex = j;
         const int juceindex = parameter->getParameterIndex();
         if (juceindex >= 0 && juceindex < static_cast<int> (byjuceindex.size()))
             byjuceindex[static_cast<size_t> (juceindex)] = static_cast<int> (params.size());
@@ -97,7 +107,8 @@ bool instance::paraminfo (uint32_t index, clap_param_info& info) const
     const auto& b = params[index];
     info = clap_param_info {};
     info.id = b.id;
-    info.flags = clap_param_is_automatable | (b.stepped ? clap_param_is_stepped : 0u) | (b.isenum ? clap_param_is_enum : 0u);
+    info.flags = clap_param_is_automatable | (b.stepped ? clap_param_is_stepped : 0u) | (b.isenum ? clap_param_is_enum : 0u)
+                 | (b.modulatable ? clap_param_is_modulatable : 0u);
     info.cookie = nullptr;
     copytext (b.parameter->getName (static_cast<int> (clap_name_size - 1)), info.name, sizeof (info.name));
     info.module[0] = 0;
@@ -160,6 +171,16 @@ void instance::applyevent (const clap_event_header& e, bool audiothread)
             applyonaudiothread (index, v.value);
         else
             applyonmainthread (index, v.value);
+    }
+    else if (e.type == clap_event_param_mod_type && e.size >= sizeof (clap_event_param_mod))
+    {
+        const auto& m = reinterpret_cast<const clap_event_param_mod&> (e);
+        const int index = findindex (m.param_id);
+        if (index < 0 || m.note_id != -1 || m.port_index != -1 || m.channel != -1 || m.key != -1)
+            return;
+        const auto& b = params[static_cast<size_t> (index)];
+        if (b.modulatable && b.potindex >= 0)
+            processor->modulate (b.potindex, static_cast<float> (m.amount));
     }
     else if (e.type == clap_event_transport_type && e.size >= sizeof (clap_event_transport) && audiothread)
         playhead.update (reinterpret_cast<const clap_event_transport&> (e));

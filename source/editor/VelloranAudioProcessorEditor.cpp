@@ -26,9 +26,12 @@ VelloranAudioProcessorEditor::VelloranAudioProcessorEditor (VelloranAudioProcess
     width = 368;
     height = 334;
 
+    // The parameters' values, which the current slot holds (the processor's
+    // live values may carry the host's modulation, shown on top by the timer).
+    const auto& current = owner.presets[static_cast<size_t> (owner.currentpreset.load())];
     std::array<float, 16> values {};
     for (size_t j = 0; j < values.size(); ++j)
-        values[j] = owner.currentstate.values[j];
+        values[j] = current.values[j];
     japanese = previousjapanese = owner.japanese;
     looknfeel.scale = owner.uiscale > 0.0 ? static_cast<float> (owner.uiscale) : defaultscale;
     {
@@ -130,6 +133,9 @@ void VelloranAudioProcessorEditor::timerCallback()
 {
     ++ticks;
     takeoverpendingparameters();
+    // The host's modulation (set on the audio thread) shows on the knobs.
+    for (const auto& pot : audioprocessor.pots.pots)
+        panel.modulationchanged (pot.id, pot.modulation.load());
     motion.advance (panel);
     pickuppresetchanges();
     motion.advancenone();

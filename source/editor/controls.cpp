@@ -198,7 +198,7 @@ int controls::hitknobs (float x, float y) const
 void controls::recalcsliders()
 {
     const int c = displayedcurveindex();
-    tapview = knobs[2].value == 0.0f && selectedslot == 0
+    tapview = knobs[2].shown() == 0.0f && selectedslot == 0
               && std::find (curveslots.begin() + 1, curveslots.end(), curveindex::density) == curveslots.end();
     visiblesliders.clear();
     if (c == 0 && selectedslot != 0)
@@ -225,11 +225,13 @@ void controls::recalcsliders()
 
 void controls::recalclabels()
 {
+    // A synced length ignores the free length and its modulation.
     if (syncvalue < 1)
         knobs[3].value = lengthvalue;
     else
         knobs[3].value = static_cast<float> (syncvalue - 1) / 15.0f;
-    lengthlabel = lengthtext (lengthvalue, syncvalue);
+    knobs[3].modulation = syncvalue < 1 ? lengthmodulation : 0.0f;
+    lengthlabel = lengthtext (knobs[3].shown(), syncvalue);
 
     slidernames.clear();
     slidervalues.clear();
@@ -237,7 +239,7 @@ void controls::recalclabels()
     {
         const auto& s = sliders[static_cast<size_t> (i)];
         slidernames.add (s.label + ":");
-        slidervalues.add (slidertext (i, (s.maximumvalue - s.minimumvalue) * s.value + s.minimumvalue));
+        slidervalues.add (slidertext (i, (s.maximumvalue - s.minimumvalue) * s.shown() + s.minimumvalue));
     }
 }
 
@@ -283,6 +285,43 @@ bool controls::parameterchanged (const juce::String& id, float value)
         return rebuild;
     }
     return false;
+}
+
+void controls::modulationchanged (const juce::String& id, float offset)
+{
+    if (id == "length")
+    {
+        if (lengthmodulation == offset)
+            return;
+        lengthmodulation = offset;
+        recalclabels();
+        return;
+    }
+    for (int k = 0; k < knobcount; ++k)
+    {
+        auto& kn = knobs[static_cast<size_t> (k)];
+        if (kn.id != id)
+            continue;
+        const float normalised = offset / (kn.maximumvalue - kn.minimumvalue);
+        if (kn.modulation == normalised)
+            return;
+        kn.modulation = normalised;
+        if (id == "density")
+            recalcsliders();
+        return;
+    }
+    for (int i = 0; i < slidercount; ++i)
+    {
+        auto& s = sliders[static_cast<size_t> (i)];
+        if (s.id != id)
+            continue;
+        const float normalised = offset / (s.maximumvalue - s.minimumvalue);
+        if (s.modulation == normalised)
+            return;
+        s.modulation = normalised;
+        recalclabels();
+        return;
+    }
 }
 
 juce::String lengthtext (float lengthvalue, int syncvalue)

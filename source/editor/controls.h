@@ -11,6 +11,7 @@
 #include "framework/pluginpreset.h"
 #include "source/curves/curve.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <functional>
@@ -18,7 +19,11 @@
 
 struct knob
 {
+    // 0..1 over the range: the parameter's value (gestures start from it) and
+    // the host's modulation on top of it; the panel shows the sum.
     float value = 0.5f;
+    float modulation = 0.0f;
+    float shown() const { return std::clamp (value + modulation, 0.0f, 1.0f); }
     juce::String id;
     juce::String name;
     juce::String description;
@@ -30,6 +35,8 @@ struct knob
 struct slider
 {
     float value = 0.5f;
+    float modulation = 0.0f;
+    float shown() const { return std::clamp (value + modulation, 0.0f, 1.0f); }
     juce::String id;
     juce::String name;
     juce::String label;
@@ -74,6 +81,9 @@ public:
     // A parameter's new plain value (message thread). Returns true when the
     // curve view must be rebuilt.
     bool parameterchanged (const juce::String& id, float value);
+    // The host's modulation of a parameter, in plain units (message thread):
+    // knobs, slider values and the length readout show the modulated value.
+    void modulationchanged (const juce::String& id, float offset);
 
     // The curve shown for the selected slot (curve 0 for an empty slot).
     int displayedcurveindex() const { return curveslots[static_cast<size_t> (selectedslot)]; }
@@ -98,6 +108,7 @@ public:
     float sliderpaneltarget = 0.0f;
     bool tapview = false;
     float lengthvalue = 0.0f;
+    float lengthmodulation = 0.0f;
     int syncvalue = 0;
     juce::String lengthlabel;
     bool japanese = false;

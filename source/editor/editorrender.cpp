@@ -262,7 +262,7 @@ void VelloranAudioProcessorEditor::drawcirclesabove()
     for (int j = 0; j < panel.knobcount; ++j)
     {
         const auto g = glitchof (motion, 48 + j);
-        const float theta = (panel.knobs[static_cast<size_t> (j)].value - 0.5f) * 0.8f * juce::MathConstants<float>::twoPi;
+        const float theta = (panel.knobs[static_cast<size_t> (j)].shown() - 0.5f) * 0.8f * juce::MathConstants<float>::twoPi;
         drawdisc (p, 52.51f + 121.2f * static_cast<float> (j) + 17.5f * std::sin (theta) + 2.0f * g.x,
                   65.55f + 17.5f * std::cos (theta) + 2.0f * g.y, 25.0f, dpi);
     }

@@ -39,7 +39,7 @@ uint64_t VelloranAudioProcessorEditor::framesignature() const
     h.add (c.sliderpaneltarget);
     h.add (c.lengthlabel);
     for (int k = 0; k < c.knobcount; ++k)
-        h.add (c.knobs[static_cast<size_t> (k)].value);
+        h.add (c.knobs[static_cast<size_t> (k)].shown());
     for (const auto& text : c.slidernames)
         h.add (text);
     for (const auto& text : c.slidervalues)

@@ -30,9 +30,11 @@ void VelloranAudioProcessor::applycurrentslot (bool jumpsmoothers)
             parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, pot.normalise (value)));
         if (jumpsmoothers && pot.smoothtime > 0.0f)
         {
-            pot.target = value;
+            // A host modulation still applies on top of the loaded value.
+            const float modulated = modulatedvalue (j, value);
+            pot.target = modulated;
             pot.jump = true;
-            currentstate.values[static_cast<size_t> (j)] = value;
+            currentstate.values[static_cast<size_t> (j)] = modulated;
         }
     }
     currentstate.seed = slot.seed.load();

@@ -56,11 +56,24 @@ public:
     // changes: a chunk that does not read is refused, logged, and leaves every
     // program, the current program and the selection as they were; returns
     // false then. On success the current slot is applied to the parameters.
-    bool loadstate (const void* data, int sizeInBytes);
+    // A program chunk, or any chunk with `currentprogramonly` (the chunk's
+    // current program then), replaces the current slot only.
+    bool loadstate (const void* data, int sizeInBytes, bool currentprogramonly = false);
+    // The current program alone as a chunk that `loadstate` and
+    // setStateInformation read (a host's preset; host thread).
+    void getprogramstate (juce::MemoryBlock& destData);
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // juce::AudioProcessorValueTreeState::Listener — any thread; lock-free.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+    // Host modulation of parameter `index` (table order): `offset` in plain
+    // units on top of the parameter's value, for the audio path and the impulse
+    // builds only; the parameter, the current slot and the saved state keep the
+    // unmodulated value. 0 ends it. Any thread (the audio thread while
+    // processing); lock-free, no allocation.
+    void modulate (int index, float offset);
+    // `value` of parameter `index` with its modulation, within the range.
+    float modulatedvalue (int index, float value) const;
 
     // loomworks_dsp preset operations (message thread).
     juce::String get_preset (int index, char separator) override;
@@ -160,6 +173,12 @@ public:
 
 private:
     void loadfactorypresets();
+    // The current slot's value of parameter `index` with its modulation, to the
+    // audio path (its ramp target when smoothed). Any thread.
+    void takevalue (int index);
+    // Whether a change of parameter `index` asks for a new impulse after the
+    // debounce (the knobs whose curve no slot holds).
+    bool rebuildson (int index) const;
     // Sets every host parameter from the current slot (notifying host and
     // listeners), then the seed, and requests a rebuild and an editor reload.
     // With `jumpsmoothers` the ramps jump to the new values.
@@ -173,11 +192,17 @@ private:
     {
         int currentpreset = 0;
         int selectedslot = 0;
+        // A program chunk: one slot, no current program or selection.
+        bool oneprogram = false;
         std::vector<pluginpreset> slots;
         // Curves replaced by their defaults, for the log.
         juce::StringArray notes;
     };
     parsedstate parsestate (std::string_view text) const;
+    // Slot `k`'s lines (name, seed, values, curves); throws on a bad number.
+    pluginpreset parsestateslot (linereader& lines, int k, juce::StringArray& notes) const;
+    // Slot `k` as state lines (the caller holds the curve guard).
+    std::string slottext (int k) const;
     static std::vector<point> readstatecurve (linereader& lines);
     float clampedvalue (int parameterindex, float value) const;
 

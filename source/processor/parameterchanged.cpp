@@ -1,8 +1,13 @@
+// Parameter changes (host, editor, program switch) and host modulation reach
+// the audio path and the impulse builds here. Any thread; single floats and
+// atomics only, no allocation.
 #include "source/curves/curveparams.h"
 #include "source/processor/VelloranAudioProcessor.h"
 #include "source/processor/parameters.h"
 
-// Runs on whichever thread sets the parameter; writes single floats and atomics only.
+#include <algorithm>
+#include <cmath>
+
 void VelloranAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
     int j = 0;
@@ -11,29 +16,62 @@ void VelloranAudioProcessor::parameterChanged (const juce::String& parameterID, 
     if (j == paramcount)
         return;
 
-    auto& pot = pots.pots[static_cast<size_t> (j)];
-    if (pot.smoothtime > 0.0f)
-        pot.target = newValue;
-    else
-        currentstate.values[static_cast<size_t> (j)] = newValue;
     presets[static_cast<size_t> (currentpreset.load())].values[static_cast<size_t> (j)] = newValue;
-
-    const auto debounce = [this] { builder.requestdebounced(); };
-    const auto unassigned = [this] (int c) { return findcurve (c) == -1; };
+    takevalue (j);
     if (parameterID.startsWith ("curve"))
-    {
         requestrebuild();
+    else if (rebuildson (j))
+        builder.requestdebounced();
+}
+
+void VelloranAudioProcessor::modulate (int j, float offset)
+{
+    if (j < 0 || j >= paramcount || ! std::isfinite (offset))
         return;
-    }
+    auto& pot = pots.pots[static_cast<size_t> (j)];
+    if (pot.modulation.load() == offset)
+        return;
+    pot.modulation = offset;
+    takevalue (j);
+    // The same 0.5 s wait as for a knob, but a modulator that keeps moving does
+    // not restart it (it would hold the impulse back for as long as it moves):
+    // while the wait runs, later offsets are taken up by the build it starts,
+    // which reads the values of its moment.
+    if (rebuildson (j) && builder.rebuildcountdown.load() <= 0.0f)
+        builder.requestdebounced();
+}
+
+float VelloranAudioProcessor::modulatedvalue (int j, float value) const
+{
+    const auto& pot = pots.pots[static_cast<size_t> (j)];
+    const float offset = pot.modulation.load();
+    if (offset == 0.0f)
+        return value;
+    return std::clamp (value + offset, pot.minimumvalue, pot.maximumvalue);
+}
+
+void VelloranAudioProcessor::takevalue (int j)
+{
+    auto& pot = pots.pots[static_cast<size_t> (j)];
+    const float value = modulatedvalue (j, presets[static_cast<size_t> (currentpreset.load())].values[static_cast<size_t> (j)]);
+    if (pot.smoothtime > 0.0f)
+        pot.target = value;
+    else
+        currentstate.values[static_cast<size_t> (j)] = value;
+}
+
+bool VelloranAudioProcessor::rebuildson (int j) const
+{
+    const auto unassigned = [this] (int c) { return findcurve (c) == -1; };
     switch (j)
     {
         case paramindex::length:
-        case paramindex::sync: debounce(); break;
-        case paramindex::highpass: if (unassigned (curveindex::highpass)) debounce(); break;
-        case paramindex::highpassres: if (unassigned (curveindex::highpassres)) debounce(); break;
-        case paramindex::lowpass: if (unassigned (curveindex::lowpass)) debounce(); break;
-        case paramindex::lowpassres: if (unassigned (curveindex::lowpassres)) debounce(); break;
-        case paramindex::density: if (unassigned (curveindex::density)) debounce(); break;
-        default: break;
+        case paramindex::sync: return true;
+        case paramindex::highpass: return unassigned (curveindex::highpass);
+        case paramindex::highpassres: return unassigned (curveindex::highpassres);
+        case paramindex::lowpass: return unassigned (curveindex::lowpass);
+        case paramindex::lowpassres: return unassigned (curveindex::lowpassres);
+        case paramindex::density: return unassigned (curveindex::density);
+        default: return false;
     }
 }

@@ -103,11 +103,22 @@ std::unique_ptr<juce::RangedAudioParameter> floatparameter (const char* id, cons
         juce::AudioParameterFloatAttributes().withStringFromValueFunction (totext).withValueFromStringFunction (fromtext));
 }
 
+// JUCE's integer parameter calls itself continuous (isDiscrete is false), so
+// the VST3 wrapper gives it no step count and hosts show a plain 0..1 control.
+// Sync and shimmer pitch are stepped: every value is a whole number with its
+// own text.
+class steppedparameter final : public juce::AudioParameterInt
+{
+public:
+    using juce::AudioParameterInt::AudioParameterInt;
+    bool isDiscrete() const override { return true; }
+};
+
 std::unique_ptr<juce::RangedAudioParameter> intparameter (const char* id, const char* name, int minimum, int maximum,
                                                           int defaultvalue, const inttotext& totext,
                                                           const intfromtext& fromtext)
 {
-    return std::make_unique<juce::AudioParameterInt> (
+    return std::make_unique<steppedparameter> (
         juce::ParameterID { id, 1 }, name, minimum, maximum, defaultvalue,
         juce::AudioParameterIntAttributes().withStringFromValueFunction (totext).withValueFromStringFunction (fromtext));
 }

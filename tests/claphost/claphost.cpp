@@ -191,6 +191,19 @@ void inputevents::paramvalue (uint32_t time, clap_id id, double value, uint16_t 
     add (&e, sizeof (e));
 }
 
+void inputevents::parammod (uint32_t time, clap_id id, double amount, int32_t noteid)
+{
+    clap_event_param_mod e {};
+    e.header = { sizeof (e), time, clap_core_event_space_id, clap_event_param_mod_type, 0 };
+    e.param_id = id;
+    e.note_id = noteid;
+    e.port_index = -1;
+    e.channel = -1;
+    e.key = -1;
+    e.amount = amount;
+    add (&e, sizeof (e));
+}
+
 void inputevents::transport (uint32_t time, const clap_event_transport& t)
 {
     auto copy = t;
@@ -244,6 +257,8 @@ instance::instance (const module& m, host& h)
     surround = static_cast<const clap_plugin_surround*> (plugin->get_extension (plugin, clapids::surround));
     ambisonic = static_cast<const clap_plugin_ambisonic*> (plugin->get_extension (plugin, clapids::ambisonic));
     presetload = static_cast<const clap_plugin_preset_load*> (plugin->get_extension (plugin, clapids::presetload));
+    remotecontrols = static_cast<const clap_plugin_remote_controls*> (plugin->get_extension (plugin, clapids::remotecontrols));
+    statecontext = static_cast<const clap_plugin_state_context*> (plugin->get_extension (plugin, clapids::statecontext));
 }
 
 instance::~instance()
@@ -370,7 +385,12 @@ struct streamdata
 };
 } // namespace
 
-bool instance::save (std::vector<unsigned char>& bytes, size_t piece)
+bool instance::save (std::vector<unsigned char>& bytes, size_t piece) { return save (bytes, piece, 0); }
+
+bool instance::load (const std::vector<unsigned char>& bytes, size_t piece) { return load (bytes, piece, 0); }
+
+// Context 0: through clap.state.
+bool instance::save (std::vector<unsigned char>& bytes, size_t piece, uint32_t context)
 {
     bytes.clear();
     streamdata data;
@@ -384,10 +404,10 @@ bool instance::save (std::vector<unsigned char>& bytes, size_t piece)
                               d->out->insert (d->out->end(), b, b + n);
                               return static_cast<int64_t> (n);
                           } };
-    return state->save (plugin, &stream);
+    return context == 0 ? state->save (plugin, &stream) : statecontext->save (plugin, &stream, context);
 }
 
-bool instance::load (const std::vector<unsigned char>& bytes, size_t piece)
+bool instance::load (const std::vector<unsigned char>& bytes, size_t piece, uint32_t context)
 {
     streamdata data;
     data.in = &bytes;
@@ -401,6 +421,6 @@ bool instance::load (const std::vector<unsigned char>& bytes, size_t piece)
                               d->position += n;
                               return static_cast<int64_t> (n);
                           } };
-    return state->load (plugin, &stream);
+    return context == 0 ? state->load (plugin, &stream) : statecontext->load (plugin, &stream, context);
 }
 } // namespace claphost

@@ -2,7 +2,8 @@
 // A small CLAP host for the tests: loads a .clap with dlopen(RTLD_NOW), offers
 // the host extensions the plug-in asks for (params, state, tail, audio-ports,
 // preset-load, log, thread-check) and records what the plug-in calls, and
-// drives instances through their lifecycle.
+// drives instances through their lifecycle, their parameters (values and
+// modulation), state (with its contexts) and remote-control pages.
 #include "source/binding/clap_abi.h"
 
 #include <chrono>
@@ -90,6 +91,8 @@ public:
     inputevents();
     void add (const void* event, uint32_t size);
     void paramvalue (uint32_t time, clap_id id, double value, uint16_t space = clap_core_event_space_id);
+    // A modulation offset for the whole instance (note_id, port, channel, key -1).
+    void parammod (uint32_t time, clap_id id, double amount, int32_t noteid = -1);
     void transport (uint32_t time, const clap_event_transport& t);
     void clear();
     uint32_t size() const { return static_cast<uint32_t> (offsets.size()); }
@@ -138,6 +141,8 @@ public:
     const clap_plugin_surround* surround = nullptr;
     const clap_plugin_ambisonic* ambisonic = nullptr;
     const clap_plugin_preset_load* presetload = nullptr;
+    const clap_plugin_remote_controls* remotecontrols = nullptr;
+    const clap_plugin_state_context* statecontext = nullptr;
 
     bool activate (double rate, uint32_t minframes, uint32_t maxframes);
     void deactivate();
@@ -160,9 +165,12 @@ public:
     // The main-thread callback the plug-in asked for, if any.
     void runcallback (host& h);
 
-    // State through streams moving at most `piece` bytes per call.
+    // State through streams moving at most `piece` bytes per call: through
+    // clap.state, or through clap.state-context with a context.
     bool save (std::vector<unsigned char>& bytes, size_t piece);
     bool load (const std::vector<unsigned char>& bytes, size_t piece);
+    bool save (std::vector<unsigned char>& bytes, size_t piece, uint32_t context);
+    bool load (const std::vector<unsigned char>& bytes, size_t piece, uint32_t context);
 
     bool active = false;
     std::vector<float> outleft, outright; // out-of-place outputs of the last block

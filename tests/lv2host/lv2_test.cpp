@@ -5,13 +5,17 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
+#include <lv2/presets/presets.h>
 #include <lv2/urid/urid.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -58,6 +62,52 @@ std::string readfile (const fs::path& path)
     text << in.rdbuf();
     return text.str();
 }
+
+// A lilv world over a freshly installed copy of the bundle.
+class installedworld
+{
+public:
+    installedworld() : folder (installbundle())
+    {
+        setenv ("LV2_PATH", folder.c_str(), 1);
+        world = lilv_world_new();
+        lilv_world_load_all (world);
+        LilvNode* uri = lilv_new_uri (world, pluginuri);
+        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
+        lilv_node_free (uri);
+        // The plug-in's data (dsp.ttl, where its parameters are described) is
+        // read on first use, as hosts do when they look at its ports.
+        if (plugin != nullptr)
+            lilv_plugin_get_num_ports (plugin);
+    }
+    ~installedworld()
+    {
+        for (auto* node : nodes)
+            lilv_node_free (node);
+        lilv_world_free (world);
+        fs::remove_all (folder);
+    }
+    // A node owned by the world wrapper.
+    const LilvNode* uri (const std::string& text) { return nodes.emplace_back (lilv_new_uri (world, text.c_str())); }
+    // The one value of `property` on `subject` as text ("" when there is none).
+    std::string text (const LilvNode* subject, const std::string& property)
+    {
+        LilvNode* value = lilv_world_get (world, subject, uri (property), nullptr);
+        std::string result = value != nullptr ? lilv_node_as_string (value) : "";
+        lilv_node_free (value);
+        return result;
+    }
+
+    fs::path folder;
+    LilvWorld* world = nullptr;
+    const LilvPlugin* plugin = nullptr;
+
+private:
+    std::vector<LilvNode*> nodes;
+};
+
+const std::string rdfs = "http://www.w3.org/2000/01/rdf-schema#";
+const std::string rdf = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
 } // namespace
 
 TEST (Lv2, TheGeneratedTurtleNamesThePluginByItsUri)
@@ -165,4 +215,84 @@ TEST (Lv2, AHostFindsInstantiatesAndRunsTheInstalledBundle)
         lilv_node_free (node);
     lilv_world_free (world);
     fs::remove_all (folder);
+}
+
+// The stepped parameters as a host reads them from the installed bundle: every
+// scale point's value is a step of the parameter's own range (the value a host
+// sends when the user picks that label), labels in order, and the parameter is
+// marked integer and enumeration.
+TEST (Lv2, SteppedParametersAreListsWhoseValuesAndLabelsAgree)
+{
+    struct stepped
+    {
+        const char* id;
+        int minimum, maximum;
+        std::vector<std::string> labels;
+    };
+    const std::vector<std::string> curves { "None", "High-pass", "HP resonance", "Low-pass", "LP resonance", "Pan", "Density", "Shimmer" };
+    std::vector<std::string> quarters { "off" }, pitches;
+    for (int k = 1; k <= 16; ++k)
+        quarters.push_back (std::to_string (k) + "qn");
+    for (int k = -24; k <= 24; ++k)
+        pitches.push_back (k == 0 ? "off" : std::to_string (k) + " semitones");
+    const std::vector<stepped> table { { "curve1", 0, 7, curves }, { "curve2", 0, 7, curves }, { "curve3", 0, 7, curves },
+                                       { "curve4", 0, 7, curves }, { "sync", 0, 16, quarters }, { "shimmerpitch", -24, 24, pitches } };
+
+    installedworld w;
+    ASSERT_NE (w.plugin, nullptr);
+    for (const auto& e : table)
+    {
+        SCOPED_TRACE (e.id);
+        const auto* parameter = w.uri (std::string (pluginuri) + ":" + e.id);
+        EXPECT_EQ (std::stod (w.text (parameter, LV2_CORE__minimum)), e.minimum);
+        EXPECT_EQ (std::stod (w.text (parameter, LV2_CORE__maximum)), e.maximum);
+        EXPECT_TRUE (lilv_world_ask (w.world, parameter, w.uri (LV2_CORE__portProperty), w.uri (LV2_CORE__integer)));
+        EXPECT_TRUE (lilv_world_ask (w.world, parameter, w.uri (LV2_CORE__portProperty), w.uri (LV2_CORE__enumeration)));
+
+        std::map<double, std::string> points;
+        LilvNodes* found = lilv_world_find_nodes (w.world, parameter, w.uri (LV2_CORE__scalePoint), nullptr);
+        LILV_FOREACH (nodes, i, found)
+        {
+            const LilvNode* point = lilv_nodes_get (found, i);
+            points[std::stod (w.text (point, rdf + "value"))] = w.text (point, rdfs + "label");
+        }
+        lilv_nodes_free (found);
+        ASSERT_EQ (points.size(), e.labels.size());
+        int step = e.minimum;
+        for (const auto& [value, label] : points)
+        {
+            EXPECT_EQ (value, step) << label;
+            EXPECT_EQ (label, e.labels[static_cast<size_t> (step - e.minimum)]);
+            ++step;
+        }
+    }
+    // A continuous parameter stays without steps.
+    const auto* wet = w.uri (std::string (pluginuri) + ":wet");
+    EXPECT_FALSE (lilv_world_ask (w.world, wet, w.uri (LV2_CORE__scalePoint), nullptr));
+    EXPECT_FALSE (lilv_world_ask (w.world, wet, w.uri (LV2_CORE__portProperty), w.uri (LV2_CORE__integer)));
+}
+
+// The eighteen programs are presets of the plug-in's own bundle, found with
+// the plug-in before any instance exists; each carries a description, which is
+// how hosts (Ardour) tell a preset that came with the plug-in from one the
+// user saved.
+TEST (Lv2, ProgramsAreDescribedPresetsOfTheBundle)
+{
+    installedworld w;
+    ASSERT_NE (w.plugin, nullptr);
+    LilvNodes* presets = lilv_plugin_get_related (w.plugin, w.uri (LV2_PRESETS__Preset));
+    std::vector<std::string> labels;
+    LILV_FOREACH (nodes, i, presets)
+    {
+        const LilvNode* preset = lilv_nodes_get (presets, i);
+        lilv_world_load_resource (w.world, preset);
+        labels.push_back (w.text (preset, rdfs + "label"));
+        EXPECT_EQ (w.text (preset, rdfs + "comment"), "Built-in program of Velloran") << labels.back();
+        EXPECT_EQ (std::string (lilv_node_as_uri (preset)).rfind (pluginuri, 0), 0u);
+    }
+    lilv_nodes_free (presets);
+    ASSERT_EQ (labels.size(), 18u);
+    for (const char* name : { "hall", "room", "gated", "stutter", "two sevenths", "reverse reverb", "ufo", "wave",
+                              "sub wub wub", "spectre", "program 1", "program 8" })
+        EXPECT_NE (std::find (labels.begin(), labels.end(), name), labels.end()) << name;
 }

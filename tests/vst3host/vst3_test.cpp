@@ -1,0 +1,101 @@
+// The VST3 plug-in as a host sees it: the built bundle loaded through JUCE's
+// own VST3 hosting (a separate copy of JUCE in this executable), which reads
+// the step count, the value texts and the program list the plug-in reports.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The plug-in's settings file goes to a scratch home, not the user's.
+const juce::File& scratchhome()
+{
+    static const juce::File home = []
+    {
+        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velloran-vst3-home", "");
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        return folder;
+    }();
+    return home;
+}
+
+class Vst3 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        scratchhome();
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, juce::File (VELLORAN_VST3_BUNDLE).getFullPathName());
+        ASSERT_EQ (found.size(), 1);
+        juce::String error;
+        plugin = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        for (auto* parameter : plugin->getParameters())
+            byname[parameter->getName (128).toStdString()] = parameter;
+    }
+    void TearDown() override { plugin.reset(); }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::map<std::string, juce::AudioProcessorParameter*> byname;
+};
+} // namespace
+
+// Curve slots, sync and shimmer pitch reach the host with a step count (the
+// VST3 stepCount plus one) and a text for every step that is the plug-in's own
+// label for that value.
+TEST_F (Vst3, SteppedParametersHaveAStepCountAndATextPerStep)
+{
+    struct stepped
+    {
+        const char* name;
+        std::vector<std::string> labels;
+    };
+    const std::vector<std::string> curves { "None", "High-pass", "HP resonance", "Low-pass", "LP resonance", "Pan", "Density", "Shimmer" };
+    std::vector<std::string> quarters { "off" }, pitches;
+    for (int k = 1; k <= 16; ++k)
+        quarters.push_back (std::to_string (k) + "qn");
+    for (int k = -24; k <= 24; ++k)
+        pitches.push_back (k == 0 ? "off" : std::to_string (k) + " semitones");
+    const std::vector<stepped> table { { "Curve 1", curves }, { "Curve 2", curves }, { "Curve 3", curves }, { "Curve 4", curves },
+                                       { "Length (quarter note)", quarters }, { "Shimmer pitch", pitches } };
+    for (const auto& e : table)
+    {
+        SCOPED_TRACE (e.name);
+        ASSERT_EQ (byname.count (e.name), 1u);
+        const auto* parameter = byname[e.name];
+        EXPECT_TRUE (parameter->isDiscrete());
+        const int steps = static_cast<int> (e.labels.size());
+        ASSERT_EQ (parameter->getNumSteps(), steps);
+        for (int k = 0; k < steps; ++k)
+        {
+            const float normalised = static_cast<float> (k) / static_cast<float> (steps - 1);
+            EXPECT_EQ (parameter->getText (normalised, 128).toStdString(), e.labels[static_cast<size_t> (k)]);
+            EXPECT_NEAR (parameter->getValueForText (e.labels[static_cast<size_t> (k)]), normalised, 1e-6);
+        }
+    }
+    for (const char* continuous : { "Dry", "Wet", "Density", "Length", "Vibrato depth", "Vibrato speed", "High-pass",
+                                     "HP resonance", "Low-pass", "LP resonance" })
+    {
+        ASSERT_EQ (byname.count (continuous), 1u) << continuous;
+        EXPECT_FALSE (byname[continuous]->isDiscrete()) << continuous;
+    }
+}
+
+// What the format offers for presets: the eighteen programs, named, through
+// the plug-in's program list (they exist once an instance does).
+TEST_F (Vst3, ProgramsAreListedByName)
+{
+    ASSERT_EQ (plugin->getNumPrograms(), 18);
+    EXPECT_EQ (plugin->getProgramName (0), "hall");
+    EXPECT_EQ (plugin->getProgramName (9), "spectre");
+    EXPECT_EQ (plugin->getProgramName (17), "program 8");
+}
