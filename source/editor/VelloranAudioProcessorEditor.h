@@ -53,6 +53,18 @@ public:
     juce::PopupMenu buildmenu();
     void menuresult (int result);
     juce::String helptext() const;
+    // The id of the parameter that the control under the pointer sets (a
+    // knob, a slider row, a curve slot or the open chooser's slot); empty
+    // when there is none.
+    juce::String hoveredparameter() const;
+
+    // A host's own items for the parameter under the pointer (automation,
+    // modulation, MIDI learn, ...): added to the right-click menu, with item
+    // ids from `firsthostitem`, and handed back when chosen. Unset or empty:
+    // the menu is the editor's own.
+    std::function<juce::PopupMenu (const juce::String& parameterid, int firstid)> hostitems;
+    std::function<void (int id)> hostperform;
+    static constexpr int firsthostitem = 1000;
 
     // Message thread: the next rendered frame is read back into `capturedframe`
     // (tools and tests); `framecaptured` turns true once it is there.
