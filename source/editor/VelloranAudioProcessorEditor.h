@@ -42,6 +42,9 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint (juce::Graphics&) override {}
+    // JUCE's VST3 and LV2 wrappers pass a host's scale here; it goes into the
+    // window's size (sethostscale), never a transform.
+    void setScaleFactor (float newScale) override;
 
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;
