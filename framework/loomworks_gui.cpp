@@ -63,8 +63,12 @@ void loomworks_gui::add_font (cool_font& font)
     if (font.designsize)
         font.draw_init (context, 368, 334, renderscale);
     else
-        font.draw_init (context, component != nullptr ? component->getWidth() : 100,
-                        component != nullptr ? component->getHeight() : 100, 0.0f);
+    {
+        // The last frame's platform scale (none yet: 1); the first frame of
+        // every context applies the scale to the fonts again (draw_begin).
+        const auto area = fontarea (platformscale > 0.0f ? platformscale : 1.0f);
+        font.draw_init (context, area.x, area.y, 0.0f);
+    }
     fonts.push_back (&font);
 }
 
@@ -77,33 +81,15 @@ void loomworks_gui::add_frame_buffer (juce::OpenGLFrameBuffer& buffer, int w, in
 void loomworks_gui::draw_begin()
 {
     updatescale();
+    // A new context initialised the fonts before its first frame: the timer
+    // gives them the current scale again.
+    if (! framebuffersready)
+        rescalepending = true;
     if (! framebuffersready || dpi != prevdpi)
         createframebuffers();
     glEnable (GL_BLEND);
     glDisable (GL_DEPTH_TEST);
     glDisable (GL_LINE_SMOOTH);
-}
-
-// Render thread: the rendering scale of the context decides the scale list;
-// `dpi` follows the chosen entry.
-void loomworks_gui::updatescale()
-{
-    const auto current = static_cast<float> (context.getRenderingScale());
-    if (renderscale != current)
-    {
-        renderscale = current;
-        if (usescalelist)
-        {
-            const auto area = userarea();
-            const float stored = processor != nullptr ? static_cast<float> (processor->uiscale) : defaultscale;
-            auto choice = computescalelist (static_cast<float> (area.getWidth()), static_cast<float> (area.getHeight()),
-                                            renderscale, stored, width, height, scalestep);
-            scalelist = std::move (choice.scales);
-            scaleindex = choice.index;
-        }
-        rescalepending = true;
-    }
-    dpi = renderscale * currentscale();
 }
 
 void loomworks_gui::createframebuffers()
@@ -142,38 +128,6 @@ void loomworks_gui::draw_close()
         glDeleteBuffers (1, &arraybuffer);
     arraybuffer = 0;
     framebuffersready = false;
-}
-
-float loomworks_gui::currentscale() const
-{
-    if (scalelist.empty())
-        return dpi > 0.0f && renderscale > 0.0f ? dpi / renderscale : defaultscale;
-    return scalelist[static_cast<size_t> (std::clamp<juce::int64> (scaleindex, 0, static_cast<juce::int64> (scalelist.size()) - 1))];
-}
-
-void loomworks_gui::applyrescale()
-{
-    if (! rescalepending || component == nullptr)
-        return;
-    rescalepending = false;
-    const float s = currentscale();
-    component->setSize (static_cast<int> (static_cast<float> (width) * s), static_cast<int> (std::floor (static_cast<float> (height) * s)));
-    for (auto* font : fonts)
-    {
-        if (font->designsize)
-        {
-            font->dpi = renderscale * s;
-            font->width = static_cast<int> (static_cast<float> (component->getWidth()) / s);
-            font->height = static_cast<int> (static_cast<float> (component->getHeight()) / s);
-        }
-        else
-        {
-            font->width = component->getWidth();
-            font->height = component->getHeight();
-        }
-    }
-    if (lookandfeel != nullptr)
-        lookandfeel->scale = s;
 }
 
 void loomworks_gui::requestframe()

@@ -18,6 +18,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,6 +67,45 @@ public:
     void requestframe();
     // The scale entry in use.
     float currentscale() const;
+
+    // Sizes and scales (guiscale.cpp). Three scales meet here: the UI scale
+    // (`currentscale`, the entry of the scale menu), the screen's scale as the
+    // host sees it (`renderscale`: physical pixels per pixel of the panel at
+    // 100 %) and the platform's scale (`platformscale`: physical pixels per
+    // component pixel, by which JUCE sizes the GL surface). Without a host
+    // scale the first two are the same and the component is the panel times
+    // the UI scale; a host scale is folded into the component's size, so the
+    // GL surface, the offscreen buffers and `dpi` all agree and no transform
+    // is involved.
+    //
+    // Message thread: the host's absolute scale (0 = the platform's). The
+    // scale list is rebuilt for it and the component takes its new size at
+    // once (hosts ask for the size right after setting the scale).
+    void sethostscale (float scale);
+    float hostscale() const { return hostscalesetting.load (std::memory_order_relaxed); }
+    // Message thread: component pixels per panel unit (pointer code, window
+    // size, the popup look).
+    float unitscale() const;
+    // Message thread: the platform's scale now (the last frame's, or the
+    // primary display's before any frame).
+    float platformscalenow() const;
+    // Message thread: the window size, in physical pixels, of scale entry k
+    // (the current entry when k is negative).
+    juce::Point<int> physicalsize (int k = -1) const;
+    // Message thread: the scale menu's choice of entry k. The window's owner
+    // is asked first (`askresize`); when it refuses, nothing changes and the
+    // result is false. Otherwise the entry is stored as the user's scale and
+    // the window takes its size at once.
+    bool choosescale (int k);
+    // Message thread: takes the entry whose physical size is exactly `size`
+    // (a host resizing the window); false when no entry has that size.
+    bool takesize (juce::Point<int> size);
+    // Message thread: the largest entry's physical size that fits in `size`
+    // (the smallest entry when none fits).
+    juce::Point<int> fittingsize (juce::Point<int> size) const;
+    // Asks the window's owner (a host) to take a new size in physical pixels;
+    // false refuses it. Unset: every size is taken.
+    std::function<bool (juce::Point<int>)> askresize;
     // Render thread: the bound frame buffer's pixels as an image, top row first.
     static juce::Image readframe (int width, int height);
     // Render thread: draws the unit quad held by the bound array buffer with
@@ -79,6 +120,9 @@ public:
     GLuint arraybuffer = 0;
     float square[8] { 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f };
     float renderscale = -10.0f;
+    // Render thread: the context's rendering scale seen at the last frame
+    // (-10 before the first).
+    float platformscale = -10.0f;
     juce::int64 scaleindex = 0;
     float prevdpi = -10.0f;
     float dpi = -10.0f;
@@ -102,5 +146,13 @@ public:
 
 private:
     void updatescale();
+    void rebuildscalelist (float effective, float platform);
     void createframebuffers();
+    juce::Point<int> componentsize (float unit) const;
+    // Render or message thread: the size in pixels that fonts which are not
+    // panel-sized draw in (the panel at the UI scale), for a platform scale.
+    juce::Point<int> fontarea (float platform) const;
+    void resizecomponent();
+
+    std::atomic<float> hostscalesetting { 0.0f };
 };

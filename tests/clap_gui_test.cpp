@@ -37,7 +37,7 @@ void opengui (claphost::host& host, const claphost::instance& p, const claphost:
     const auto* gui = guiof (p);
     ASSERT_TRUE (gui->create (p.plugin, "x11", false));
     EXPECT_TRUE (gui->set_scale (p.plugin, 1.0));
-    EXPECT_FALSE (gui->can_resize (p.plugin));
+    EXPECT_TRUE (gui->can_resize (p.plugin));
     ASSERT_TRUE (gui->get_size (p.plugin, w, h));
     clap_window parent {};
     parent.api = "x11";
@@ -48,7 +48,7 @@ void opengui (claphost::host& host, const claphost::instance& p, const claphost:
 }
 } // namespace
 
-TEST (ClapGui, CreatedOnlyWithTheHostsEventLoopAndOnlyEmbeddedX11)
+TEST (ClapGui, CreatedOnlyWithTheHostsEventLoopAndOnlyX11)
 {
     REQUIRE_VELLORAN_CLAP();
     // A host without timers or descriptors (a scanner) still learns that
@@ -69,20 +69,26 @@ TEST (ClapGui, CreatedOnlyWithTheHostsEventLoopAndOnlyEmbeddedX11)
     for (const auto& [fd, flags] : host.fds)
         EXPECT_EQ (flags, clap_posix_fd_read) << fd;
     EXPECT_TRUE (gui->is_api_supported (p.plugin, "x11", false));
-    EXPECT_FALSE (gui->is_api_supported (p.plugin, "x11", true));
+    EXPECT_TRUE (gui->is_api_supported (p.plugin, "x11", true)) << "a floating window for hosts that cannot embed";
+    EXPECT_TRUE (gui->is_api_supported (p.plugin, nullptr, true)) << "a floating window may come without an api";
+    EXPECT_FALSE (gui->is_api_supported (p.plugin, nullptr, false));
     EXPECT_FALSE (gui->is_api_supported (p.plugin, "wayland", false));
+    EXPECT_FALSE (gui->is_api_supported (p.plugin, "wayland", true));
     const char* api = nullptr;
     bool floating = true;
     ASSERT_TRUE (gui->get_preferred_api (p.plugin, &api, &floating));
     EXPECT_STREQ (api, "x11");
     EXPECT_FALSE (floating);
-    EXPECT_FALSE (gui->create (p.plugin, "x11", true));
+    EXPECT_FALSE (gui->create (p.plugin, "wayland", true));
     EXPECT_FALSE (gui->create (p.plugin, "cocoa", false));
     uint32_t w = 0, h = 0;
     EXPECT_FALSE (gui->get_size (p.plugin, &w, &h)) << "no gui created";
     clap_gui_resize_hints hints {};
     ASSERT_TRUE (gui->get_resize_hints (p.plugin, &hints));
-    EXPECT_FALSE (hints.can_resize_horizontally || hints.can_resize_vertically);
+    // Embedded, the panel takes the sizes of its scale entries (adjust_size).
+    EXPECT_TRUE (hints.can_resize_horizontally && hints.can_resize_vertically && hints.preserve_aspect_ratio);
+    EXPECT_EQ (hints.aspect_ratio_width, 368u);
+    EXPECT_EQ (hints.aspect_ratio_height, 334u);
 }
 
 TEST (ClapGui, ScaleIsAbsoluteAndHostPercentagesAreRead)
@@ -142,7 +148,10 @@ TEST (ClapGui, EmbedsDrawsAndClosesTwentyTimesWithoutGrowth)
             // Nothing is drawn until the host's loop dispatches JUCE's messages.
             EXPECT_LT (window.drawnpixels (static_cast<int> (w), static_cast<int> (h)), static_cast<long> (w * h) / 10);
         }
-        host.runeventloop (p.plugin, 1000ms);
+        // Until the editor covers its area (the first context takes a while
+        // on a loaded machine), or 20 s.
+        for (int wait = 0; wait < 200 && window.drawnpixels (static_cast<int> (w), static_cast<int> (h)) <= static_cast<long> (w * h) * 9 / 10; ++wait)
+            host.runeventloop (p.plugin, 100ms);
         ASSERT_GT (w, 0u);
         ASSERT_GT (h, 0u);
         EXPECT_GT (host.fds.size(), queuefds) << "the X connection is registered too";

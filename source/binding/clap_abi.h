@@ -655,6 +655,19 @@ struct clap_plugin_gui
     bool (*hide) (const clap_plugin* plugin);
 };
 
+// The host's side of "clap.gui": every function may be called from any thread.
+// request_resize answers whether the host takes the new size (it need not call
+// set_size then); closed tells the host a floating window went away (with
+// was_destroyed the host must call destroy).
+struct clap_host_gui
+{
+    void (*resize_hints_changed) (const clap_host* host);
+    bool (*request_resize) (const clap_host* host, uint32_t width, uint32_t height);
+    bool (*request_show) (const clap_host* host);
+    bool (*request_hide) (const clap_host* host);
+    void (*closed) (const clap_host* host, bool was_destroyed);
+};
+
 struct clap_plugin_timer_support
 {
     void (*on_timer) (const clap_plugin* plugin, clap_id timer_id);
@@ -681,6 +694,83 @@ struct clap_host_posix_fd_support
     bool (*register_fd) (const clap_host* host, int fd, clap_posix_fd_flags flags);
     bool (*modify_fd) (const clap_host* host, int fd, clap_posix_fd_flags flags);
     bool (*unregister_fd) (const clap_host* host, int fd);
+};
+
+// ---- context menus ------------------------------------------------------------
+
+// What a menu is for: the whole plug-in, or one parameter (id = its clap_id).
+// A null target means the whole plug-in.
+constexpr uint32_t clap_context_menu_target_kind_global = 0;
+constexpr uint32_t clap_context_menu_target_kind_param = 1;
+
+struct clap_context_menu_target
+{
+    uint32_t kind;
+    clap_id id;
+};
+
+// Item kinds and the data each passes to add_item.
+using clap_context_menu_item_kind = uint32_t;
+constexpr clap_context_menu_item_kind clap_context_menu_kind_entry = 0;         // clap_context_menu_entry
+constexpr clap_context_menu_item_kind clap_context_menu_kind_check_entry = 1;   // clap_context_menu_check_entry
+constexpr clap_context_menu_item_kind clap_context_menu_kind_separator = 2;     // no data
+constexpr clap_context_menu_item_kind clap_context_menu_kind_begin_submenu = 3; // clap_context_menu_submenu
+constexpr clap_context_menu_item_kind clap_context_menu_kind_end_submenu = 4;   // no data
+constexpr clap_context_menu_item_kind clap_context_menu_kind_title = 5;         // clap_context_menu_item_title
+
+struct clap_context_menu_entry
+{
+    const char* label;
+    bool is_enabled;
+    clap_id action_id;
+};
+
+struct clap_context_menu_check_entry
+{
+    const char* label;
+    bool is_enabled;
+    bool is_checked;
+    clap_id action_id;
+};
+
+struct clap_context_menu_item_title
+{
+    const char* title;
+    bool is_enabled;
+};
+
+struct clap_context_menu_submenu
+{
+    const char* label;
+    bool is_enabled;
+};
+
+// Filled by whoever populates; used only on the thread that handed it out.
+struct clap_context_menu_builder
+{
+    void* ctx;
+    bool (*add_item) (const clap_context_menu_builder* builder, clap_context_menu_item_kind item_kind,
+                      const void* item_data);
+    bool (*supports) (const clap_context_menu_builder* builder, clap_context_menu_item_kind item_kind);
+};
+
+// Main thread, both sides: populate adds one's items for a target, perform
+// runs an action that one's populate gave out.
+struct clap_plugin_context_menu
+{
+    bool (*populate) (const clap_plugin* plugin, const clap_context_menu_target* target,
+                      const clap_context_menu_builder* builder);
+    bool (*perform) (const clap_plugin* plugin, const clap_context_menu_target* target, clap_id action_id);
+};
+
+struct clap_host_context_menu
+{
+    bool (*populate) (const clap_host* host, const clap_context_menu_target* target,
+                      const clap_context_menu_builder* builder);
+    bool (*perform) (const clap_host* host, const clap_context_menu_target* target, clap_id action_id);
+    bool (*can_popup) (const clap_host* host);
+    bool (*popup) (const clap_host* host, const clap_context_menu_target* target, int32_t screen_index, int32_t x,
+                   int32_t y);
 };
 
 } // extern "C"
@@ -717,6 +807,8 @@ constexpr const char* log = "clap.log";
 constexpr const char* threadcheck = "clap.thread-check";
 constexpr const char* timersupport = "clap.timer-support";
 constexpr const char* posixfdsupport = "clap.posix-fd-support";
+constexpr const char* contextmenu = "clap.context-menu/1";
+constexpr const char* contextmenudraft = "clap.context-menu.draft/0";
 constexpr const char* windowx11 = "x11";
 constexpr const char* portsurround = "surround";
 constexpr const char* portambisonic = "ambisonic";
@@ -965,3 +1057,32 @@ static_assert (offsetof (clap_host_timer_support, unregister_timer) == 8);
 static_assert (sizeof (clap_plugin_posix_fd_support) == 8);
 static_assert (sizeof (clap_host_posix_fd_support) == 24);
 static_assert (offsetof (clap_host_posix_fd_support, unregister_fd) == 16);
+
+static_assert (sizeof (clap_host_gui) == 40);
+static_assert (offsetof (clap_host_gui, request_resize) == 8);
+static_assert (offsetof (clap_host_gui, request_show) == 16);
+static_assert (offsetof (clap_host_gui, request_hide) == 24);
+static_assert (offsetof (clap_host_gui, closed) == 32);
+
+static_assert (sizeof (clap_context_menu_target) == 8);
+static_assert (offsetof (clap_context_menu_target, id) == 4);
+static_assert (sizeof (clap_context_menu_entry) == 16);
+static_assert (offsetof (clap_context_menu_entry, is_enabled) == 8);
+static_assert (offsetof (clap_context_menu_entry, action_id) == 12);
+static_assert (sizeof (clap_context_menu_check_entry) == 16);
+static_assert (offsetof (clap_context_menu_check_entry, is_enabled) == 8);
+static_assert (offsetof (clap_context_menu_check_entry, is_checked) == 9);
+static_assert (offsetof (clap_context_menu_check_entry, action_id) == 12);
+static_assert (sizeof (clap_context_menu_item_title) == 16);
+static_assert (offsetof (clap_context_menu_item_title, is_enabled) == 8);
+static_assert (sizeof (clap_context_menu_submenu) == 16);
+static_assert (offsetof (clap_context_menu_submenu, is_enabled) == 8);
+static_assert (sizeof (clap_context_menu_builder) == 24);
+static_assert (offsetof (clap_context_menu_builder, add_item) == 8);
+static_assert (offsetof (clap_context_menu_builder, supports) == 16);
+static_assert (sizeof (clap_plugin_context_menu) == 16);
+static_assert (offsetof (clap_plugin_context_menu, perform) == 8);
+static_assert (sizeof (clap_host_context_menu) == 32);
+static_assert (offsetof (clap_host_context_menu, perform) == 8);
+static_assert (offsetof (clap_host_context_menu, can_popup) == 16);
+static_assert (offsetof (clap_host_context_menu, popup) == 24);

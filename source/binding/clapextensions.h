@@ -20,6 +20,7 @@ extern const clap_plugin_surround surroundextension;
 extern const clap_plugin_ambisonic ambisonicextension;
 extern const clap_plugin_preset_load presetloadextension;
 extern const clap_plugin_gui guiextension;
+extern const clap_plugin_context_menu contextmenuextension;
 extern const clap_plugin_timer_support timerextension;
 extern const clap_plugin_posix_fd_support fdextension;
 } // namespace velloranclap

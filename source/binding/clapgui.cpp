@@ -1,16 +1,20 @@
 #include "source/binding/clapgui.h"
 
-#include "source/binding/clapextensions.h"
-#include "source/binding/clapinstance.h"
-#include "source/processor/VelloranAudioProcessor.h"
+#include "framework/loomworks_gui.h"
+#include "source/binding/clapcontextmenu.h"
+#include "source/binding/clapx11.h"
 
 #include <cmath>
-#include <cstring>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace velloranclap
 {
-// The component the host's window holds: the editor is its only child, and
-// the frame takes the editor's (scaled) bounds whenever they change.
+// The component the host's window (or the floating window) holds: the editor
+// is its only child, and the frame takes the editor's bounds whenever they
+// change.
 class clapgui::frame final : public juce::Component, private juce::ComponentListener
 {
 public:
@@ -31,8 +35,9 @@ public:
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
     juce::AudioProcessorEditor& content() { return *editor; }
+    std::function<void()> onresized;
 
-    // The editor at the top left; the frame as large as its scaled bounds.
+private:
     void follow()
     {
         editor->setTopLeftPosition (0, 0);
@@ -40,17 +45,44 @@ public:
         setSize (std::max (1, area.getRight()), std::max (1, area.getBottom()));
     }
 
-private:
     void componentMovedOrResized (juce::Component&, bool, bool wasresized) override
     {
-        if (wasresized)
-            follow();
+        if (! wasresized)
+            return;
+        follow();
+        if (onresized)
+            onresized();
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
-std::unique_ptr<clapgui> clapgui::create (juce::AudioProcessor& processor)
+// A window of the plug-in's own for hosts that cannot embed: the native title
+// bar, the frame as its content (the window follows the frame's size), and
+// the close button hides it and tells the host.
+class clapgui::floatingwindow final : public juce::DocumentWindow
+{
+public:
+    floatingwindow (frame& content, std::function<void()> closed)
+        : juce::DocumentWindow ("Velloran", juce::Colours::black, juce::DocumentWindow::closeButton, false), onclose (std::move (closed))
+    {
+        setUsingNativeTitleBar (true);
+        setResizable (false, false);
+        setContentNonOwned (&content, true);
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+            setCentrePosition (display->userArea.getCentre());
+        addToDesktop();
+    }
+
+    ~floatingwindow() override { clearContentComponent(); }
+
+    void closeButtonPressed() override { onclose(); }
+
+private:
+    std::function<void()> onclose;
+};
+
+std::unique_ptr<clapgui> clapgui::create (juce::AudioProcessor& processor, bool floating, const guihost& host)
 {
     // An editor that is already active belongs to someone else.
     if (! processor.hasEditor() || processor.getActiveEditor() != nullptr)
@@ -58,182 +90,156 @@ std::unique_ptr<clapgui> clapgui::create (juce::AudioProcessor& processor)
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     if (editor == nullptr)
         return nullptr;
-    return std::unique_ptr<clapgui> (new clapgui (std::move (editor)));
+    return std::unique_ptr<clapgui> (new clapgui (std::move (editor), floating, host));
 }
 
-clapgui::clapgui (std::unique_ptr<juce::AudioProcessorEditor> editor) : window (std::make_unique<frame> (std::move (editor))) {}
+clapgui::clapgui (std::unique_ptr<juce::AudioProcessorEditor> editor, bool floating, const guihost& hostin)
+    : host (hostin), window (std::make_unique<frame> (std::move (editor)))
+{
+    scaled = dynamic_cast<loomworks_gui*> (&window->content());
+    if (scaled != nullptr)
+        scaled->askresize = [this] (juce::Point<int> wanted) { return askhost (wanted); };
+    attachhostmenu (window->content(), host);
+    window->onresized = [this] { editorresized(); };
+    if (floating)
+        toplevel = std::make_unique<floatingwindow> (*window, [this] { userclosed(); });
+    agreed = physicalsize();
+}
 
 clapgui::~clapgui()
 {
     juce::PopupMenu::dismissAllActiveMenus();
+    if (scaled != nullptr)
+        scaled->askresize = nullptr;
+    toplevel.reset();
     window.reset();
+    // The GL context's render thread and the driver's threads freed their
+    // buffers into malloc's per-thread arenas, which keep the pages: each
+    // open and close left a few megabytes resident until every arena had
+    // grown to the driver's peak. They go back to the system here.
+#if defined(__GLIBC__)
+    malloc_trim (0);
+#endif
 }
 
-// Scale of the screen as JUCE sees it (JUCE draws in logical pixels and
-// multiplies by this); the host's scale is absolute, so the editor is scaled
-// by what is left.
-double clapgui::platformscale() const
+juce::Point<int> clapgui::physicalsize() const
 {
-    if (auto* peer = window->getPeer())
-        return peer->getPlatformScaleFactor();
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        return display->scale > 0.0 ? display->scale : 1.0;
-    return 1.0;
-}
-
-void clapgui::applyscale()
-{
-    window->content().setScaleFactor (static_cast<float> (hostscale / platformscale()));
-    window->follow();
+    // JUCE's component pixels times the platform's scale, as JUCE sizes the window.
+    const float platform = scaled != nullptr ? scaled->platformscalenow() : 1.0f;
+    return { juce::roundToInt (static_cast<float> (window->getWidth()) * platform),
+             juce::roundToInt (static_cast<float> (window->getHeight()) * platform) };
 }
 
 bool clapgui::setscale (double scale)
 {
     if (scale > 50.0)
         scale /= 100.0; // a percentage
-    if (! std::isfinite (scale) || scale < 0.25 || scale > 8.0)
+    if (scaled == nullptr || ! std::isfinite (scale) || scale < 0.25 || scale > 8.0)
         return false;
-    hostscale = scale;
-    applyscale();
+    // The host asks for the size next; nothing is requested from it here.
+    const juce::ScopedValueSetter<bool> inside (hostresizing, true);
+    scaled->sethostscale (static_cast<float> (scale));
     return true;
 }
 
-void clapgui::size (uint32_t& width, uint32_t& height) const
+void clapgui::size (uint32_t& width, uint32_t& height)
 {
-    const double scale = platformscale();
-    width = static_cast<uint32_t> (std::lround (window->getWidth() * scale));
-    height = static_cast<uint32_t> (std::lround (window->getHeight() * scale));
+    agreed = physicalsize();
+    width = static_cast<uint32_t> (agreed.x);
+    height = static_cast<uint32_t> (agreed.y);
+}
+
+bool clapgui::adjustsize (uint32_t& width, uint32_t& height) const
+{
+    if (isfloating() || scaled == nullptr)
+        return false;
+    const auto clampint = [] (uint32_t v) { return static_cast<int> (std::min<uint32_t> (v, 1u << 20)); };
+    const auto fitting = scaled->fittingsize ({ clampint (width), clampint (height) });
+    width = static_cast<uint32_t> (fitting.x);
+    height = static_cast<uint32_t> (fitting.y);
+    return true;
+}
+
+bool clapgui::setsize (uint32_t width, uint32_t height)
+{
+    if (isfloating() || width > (1u << 20) || height > (1u << 20))
+        return false;
+    const juce::Point<int> wanted (static_cast<int> (width), static_cast<int> (height));
+    if (wanted != physicalsize())
+    {
+        const juce::ScopedValueSetter<bool> inside (hostresizing, true);
+        if (scaled == nullptr || ! scaled->takesize (wanted))
+            return false;
+    }
+    agreed = wanted;
+    return true;
 }
 
 bool clapgui::setparent (clap_xwnd parent)
 {
-    if (parent == 0)
+    if (isfloating() || parent == 0)
         return false;
     window->addToDesktop (0, reinterpret_cast<void*> (static_cast<juce::pointer_sized_uint> (parent)));
-    if (window->getPeer() == nullptr)
+    return window->getPeer() != nullptr;
+}
+
+bool clapgui::settransient (clap_xwnd owner)
+{
+    if (! isfloating() || toplevel->getPeer() == nullptr)
         return false;
-    applyscale(); // the platform's scale is known now
-    return true;
+    const auto handle = reinterpret_cast<juce::pointer_sized_uint> (toplevel->getPeer()->getNativeHandle());
+    return x11::settransient (static_cast<unsigned long> (handle), owner);
 }
 
-void clapgui::setvisible (bool visible) { window->setVisible (visible); }
-
-// ---- the extension ------------------------------------------------------------
-
-namespace
+void clapgui::suggesttitle (const char* title)
 {
-bool guiapisupported (const clap_plugin*, const char* api, bool floating)
-{
-    return ! floating && api != nullptr && std::strcmp (api, clapids::windowx11) == 0;
-}
-bool guipreferredapi (const clap_plugin*, const char** api, bool* floating)
-{
-    if (api == nullptr || floating == nullptr)
-        return false;
-    *api = clapids::windowx11;
-    *floating = false;
-    return true;
-}
-bool guicreate (const clap_plugin* p, const char* api, bool floating)
-{
-    return guiapisupported (p, api, floating) && instance::from (p)->guicreate();
-}
-void guidestroy (const clap_plugin* p) { instance::from (p)->guidestroy(); }
-bool guisetscale (const clap_plugin* p, double scale) { return instance::from (p)->guisetscale (scale); }
-bool guigetsize (const clap_plugin* p, uint32_t* width, uint32_t* height)
-{
-    return width != nullptr && height != nullptr && instance::from (p)->guisize (*width, *height);
-}
-bool guicanresize (const clap_plugin*) { return false; }
-// The panel keeps its size (the scale is chosen in its own menu); hosts that
-// ask are told so rather than left guessing.
-bool guiresizehints (const clap_plugin*, clap_gui_resize_hints* hints)
-{
-    if (hints == nullptr)
-        return false;
-    hints->can_resize_horizontally = false;
-    hints->can_resize_vertically = false;
-    hints->preserve_aspect_ratio = true;
-    hints->aspect_ratio_width = 368;
-    hints->aspect_ratio_height = 334;
-    return true;
-}
-bool guiadjustsize (const clap_plugin*, uint32_t*, uint32_t*) { return false; }
-// The size is fixed: only the current size is accepted.
-bool guisetsize (const clap_plugin* p, uint32_t width, uint32_t height)
-{
-    uint32_t w = 0, h = 0;
-    return instance::from (p)->guisize (w, h) && w == width && h == height;
-}
-bool guisetparent (const clap_plugin* p, const clap_window* window)
-{
-    return window != nullptr && window->api != nullptr && std::strcmp (window->api, clapids::windowx11) == 0
-           && instance::from (p)->guisetparent (window->x11);
-}
-bool guisettransient (const clap_plugin*, const clap_window*) { return false; }
-void guisuggesttitle (const clap_plugin*, const char*) {}
-bool guishow (const clap_plugin* p) { return instance::from (p)->guisetvisible (true); }
-bool guihide (const clap_plugin* p) { return instance::from (p)->guisetvisible (false); }
-
-void timerfired (const clap_plugin* p, clap_id id) { instance::from (p)->ontimer (id); }
-void fdready (const clap_plugin* p, int fd, clap_posix_fd_flags flags) { instance::from (p)->onfd (fd, flags); }
-} // namespace
-
-const clap_plugin_gui guiextension {
-    guiapisupported, guipreferredapi, guicreate,       guidestroy,      guisetscale,
-    guigetsize,      guicanresize,    guiresizehints,  guiadjustsize,   guisetsize,
-    guisetparent,    guisettransient, guisuggesttitle, guishow,         guihide,
-};
-const clap_plugin_timer_support timerextension { timerfired };
-const clap_plugin_posix_fd_support fdextension { fdready };
-
-bool instance::guicreate()
-{
-    assertmainthread();
-    if (gui != nullptr || processor == nullptr || loop == nullptr)
-        return false;
-    gui = clapgui::create (*processor);
-    return gui != nullptr;
+    if (isfloating() && title != nullptr && *title != '\0')
+        toplevel->setName (juce::String::fromUTF8 (title));
 }
 
-void instance::guidestroy()
+void clapgui::setvisible (bool visible)
 {
-    assertmainthread();
-    gui.reset();
+    if (isfloating())
+    {
+        toplevel->setVisible (visible);
+        if (visible)
+            toplevel->toFront (false);
+    }
+    else
+        window->setVisible (visible);
 }
 
-bool instance::guisetscale (double scale) { return gui != nullptr && gui->setscale (scale); }
-
-bool instance::guisize (uint32_t& width, uint32_t& height) const
+// The editor changed its size on its own (not through the menu, which asks
+// first): an embedding host is told.
+void clapgui::editorresized()
 {
-    if (gui == nullptr)
-        return false;
-    gui->size (width, height);
-    return true;
+    if (isfloating() || hostresizing || requesting)
+        return;
+    const auto now = physicalsize();
+    if (now != agreed && askhost (now))
+        agreed = now;
 }
 
-bool instance::guisetparent (clap_xwnd window) { return gui != nullptr && gui->setparent (window); }
-
-bool instance::guisetvisible (bool visible)
+// Whether the host takes `wanted`. A floating window is the plug-in's own; a
+// host without the gui extension cannot be asked and keeps its window.
+bool clapgui::askhost (juce::Point<int> wanted)
 {
-    if (gui == nullptr)
-        return false;
-    gui->setvisible (visible);
-    return true;
+    if (isfloating() || host.gui == nullptr || host.gui->request_resize == nullptr || wanted == agreed)
+        return true;
+    const auto before = agreed;
+    agreed = wanted; // a host may call set_size with it before it answers
+    const juce::ScopedValueSetter<bool> inside (requesting, true);
+    const bool taken = host.gui->request_resize (host.host, static_cast<uint32_t> (wanted.x), static_cast<uint32_t> (wanted.y));
+    if (! taken)
+        agreed = before;
+    return taken;
 }
 
-void instance::ontimer (clap_id id)
+// The floating window's close button: hidden, not destroyed; the host is told.
+void clapgui::userclosed()
 {
-    assertmainthread();
-    // The diagnostic log is looked at about four times a second.
-    if (loop != nullptr && loop->ontimer (id) && loop->ticks() % 16 == 0)
-        forwardlog();
-}
-
-void instance::onfd (int fd, clap_posix_fd_flags)
-{
-    assertmainthread();
-    if (loop != nullptr)
-        loop->onfd (fd);
+    toplevel->setVisible (false);
+    if (host.gui != nullptr && host.gui->closed != nullptr)
+        host.gui->closed (host.host, false);
 }
 } // namespace velloranclap

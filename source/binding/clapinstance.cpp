@@ -4,6 +4,7 @@
 #include "source/binding/clapinstance.h"
 
 #include "source/binding/clapextensions.h"
+#include "source/binding/clapx11.h"
 #include "source/processor/VelloranAudioProcessor.h"
 
 #include <cmath>
@@ -24,7 +25,10 @@ void acquirejuce()
 {
     const std::lock_guard<std::mutex> guard (jucelock);
     if (juceusers++ == 0)
+    {
+        x11::open(); // before JUCE's window code looks up the window manager's atoms
         juceinitialiser = new juce::ScopedJuceInitialiser_GUI();
+    }
 }
 
 void releasejuce()
@@ -34,6 +38,7 @@ void releasejuce()
     {
         delete juceinitialiser;
         juceinitialiser = nullptr;
+        x11::close();
     }
 }
 
@@ -118,6 +123,8 @@ bool instance::init()
         hostpresetload = static_cast<const clap_host_preset_load*> (find (clapids::presetload, clapids::presetloaddraft));
         hostlog = static_cast<const clap_host_log*> (find (clapids::log));
         hostthreadcheck = static_cast<const clap_host_thread_check*> (find (clapids::threadcheck));
+        hostgui = static_cast<const clap_host_gui*> (find (clapids::gui));
+        hostcontextmenu = static_cast<const clap_host_context_menu*> (find (clapids::contextmenu, clapids::contextmenudraft));
     }
     assertmainthread();
     loop = messageloop::create (host);
@@ -200,6 +207,8 @@ const void* instance::getextension (const char* id) const
         return &timerextension;
     if (std::strcmp (id, clapids::posixfdsupport) == 0)
         return &fdextension;
+    if (std::strcmp (id, clapids::contextmenu) == 0 || std::strcmp (id, clapids::contextmenudraft) == 0)
+        return &contextmenuextension;
     // Offered to every host, so that a scanning host (which often offers no
     // event loop) records that the plug-in has an editor; creating it needs
     // the host's timers or descriptors and is refused without them.

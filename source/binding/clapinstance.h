@@ -2,9 +2,9 @@
 // One plug-in instance as a CLAP host sees it: owns one VelloranAudioProcessor
 // and answers the host's calls and the extensions the plug-in offers
 // (audio-ports and their layouts, params with modulation, state and its
-// contexts, remote controls, latency, tail, render, preset-load, gui, timer
-// and fd callbacks). The methods of each extension live in that extension's file
-// (see clapextensions.h).
+// contexts, remote controls, latency, tail, render, preset-load, gui,
+// context-menu, timer and fd callbacks). The methods of each extension live in
+// that extension's file (see clapextensions.h).
 //
 // Threads. init, destroy, activate, deactivate, on_main_thread, the state
 // calls, the parameter queries and flush-while-inactive run on the host's main
@@ -121,14 +121,22 @@ public:
     // Main thread: the diagnostic log's lines not yet sent go to the host's log.
     void forwardlog();
 
-    // gui (main thread; offered only when JUCE's message loop can run from
-    // the host's timers or descriptors)
-    bool guicreate();
+    // gui (main thread; created only when JUCE's message loop can run from
+    // the host's timers or descriptors): embedded or floating
+    bool guicreate (bool floating);
     void guidestroy();
     bool guisetscale (double scale);
     bool guisize (uint32_t& width, uint32_t& height) const;
+    bool guicanresize() const;
+    bool guiadjustsize (uint32_t& width, uint32_t& height) const;
+    bool guisetsize (uint32_t width, uint32_t height);
     bool guisetparent (clap_xwnd window);
+    bool guisettransient (clap_xwnd window);
+    void guisuggesttitle (const char* title);
     bool guisetvisible (bool visible);
+    // context-menu (main thread): the plug-in's items in the host's menus
+    bool menupopulate (const clap_context_menu_target* target, const clap_context_menu_builder& builder);
+    bool menuperform (const clap_context_menu_target* target, clap_id action);
     // timer-support, posix-fd-support (main thread)
     void ontimer (clap_id id);
     void onfd (int fd, clap_posix_fd_flags flags);
@@ -184,6 +192,8 @@ private:
     const clap_host_preset_load* hostpresetload = nullptr;
     const clap_host_log* hostlog = nullptr;
     const clap_host_thread_check* hostthreadcheck = nullptr;
+    const clap_host_gui* hostgui = nullptr;
+    const clap_host_context_menu* hostcontextmenu = nullptr;
 
     bool jucereferenced = false;
     std::unique_ptr<VelloranAudioProcessor> processor;

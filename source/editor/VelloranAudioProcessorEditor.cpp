@@ -75,6 +75,16 @@ VelloranAudioProcessorEditor::~VelloranAudioProcessorEditor()
 
 void VelloranAudioProcessorEditor::rebuildview() { view.calcvis (panel); }
 
+// The base class would put the scale on the editor as a transform: JUCE then
+// sizes the GL surface from the transformed area but renders at the screen's
+// scale, and only a corner of the panel shows. JUCE's scale is relative to
+// the screen's; the host's scale here is absolute.
+void VelloranAudioProcessorEditor::setScaleFactor (float newScale)
+{
+    if (std::isfinite (newScale) && newScale > 0.0f)
+        sethostscale (newScale * platformscalenow());
+}
+
 void VelloranAudioProcessorEditor::newOpenGLContextCreated()
 {
     add_font (tahoma8);

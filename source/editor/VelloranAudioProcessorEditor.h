@@ -46,6 +46,9 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint (juce::Graphics&) override {}
+    // JUCE's VST3 and LV2 wrappers pass a host's scale here; it goes into the
+    // window's size (sethostscale), never a transform.
+    void setScaleFactor (float newScale) override;
 
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;
@@ -57,6 +60,18 @@ public:
     juce::PopupMenu buildmenu();
     void menuresult (int result);
     juce::String helptext() const;
+    // The id of the parameter that the control under the pointer sets (a
+    // knob, a slider row, a curve slot or the open chooser's slot); empty
+    // when there is none.
+    juce::String hoveredparameter() const;
+
+    // A host's own items for the parameter under the pointer (automation,
+    // modulation, MIDI learn, ...): added to the right-click menu, with item
+    // ids from `firsthostitem`, and handed back when chosen. Unset or empty:
+    // the menu is the editor's own.
+    std::function<juce::PopupMenu (const juce::String& parameterid, int firstid)> hostitems;
+    std::function<void (int id)> hostperform;
+    static constexpr int firsthostitem = 1000;
 
     // Message thread: the next rendered frame is read back into `capturedframe`
     // (tools and tests); `framecaptured` turns true once it is there.

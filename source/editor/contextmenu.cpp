@@ -1,6 +1,8 @@
 // The right-click menu (message thread): curve and preset clipboard, UI scale,
-// language, and the help text of whatever is under the pointer.
+// language, a host's items for the parameter under the pointer, and the help
+// text of whatever is under the pointer.
 #include "source/editor/VelloranAudioProcessorEditor.h"
+#include "source/editor/menuactions.h"
 #include "source/processor/VelloranAudioProcessor.h"
 
 namespace
@@ -43,9 +45,23 @@ juce::String VelloranAudioProcessorEditor::helptext() const
     return {};
 }
 
+juce::String VelloranAudioProcessorEditor::hoveredparameter() const
+{
+    const int h = panel.hover;
+    if (panel.chooserslot >= 1)
+        return "curve" + juce::String (panel.chooserslot);
+    if (h >= 0 && h < panel.knobcount)
+        return panel.knobs[static_cast<size_t> (h)].id;
+    if (h >= -30 && h <= -21 && h + 30 < static_cast<int> (panel.visiblesliders.size()))
+        return panel.sliders[static_cast<size_t> (panel.visiblesliders[static_cast<size_t> (h + 30)])].id;
+    if (h >= -9 && h <= -2)
+        return "curve" + juce::String (h % 2 != 0 ? (h + 1) / 2 + 5 : h / 2 + 5);
+    return {};
+}
+
 juce::PopupMenu VelloranAudioProcessorEditor::buildmenu()
 {
-    const bool pasteable = curve::isvalidcurvestring (juce::SystemClipboard::getTextFromClipboard(), ',');
+    const bool pasteable = menuactions::canpaste();
     juce::PopupMenu menu, scales, languages;
     for (size_t k = 0; k < scalelist.size(); ++k)
         scales.addItem (firstscale + static_cast<int> (k), juce::String (juce::roundToInt (100.0f * scalelist[k])) + "%", true,
@@ -65,6 +81,17 @@ juce::PopupMenu VelloranAudioProcessorEditor::buildmenu()
     menu.addSeparator();
     menu.addSubMenu (japanese ? juce::String::fromUTF8 ("'\xe3\x82\xb9\xe3\x82\xb1\xe3\x83\xbc\xe3\x83\xab") : juce::String ("'Scale"), scales);
     menu.addSubMenu (japanese ? juce::String::fromUTF8 ("'\xe8\xa8\x80\xe8\xaa\x9e") : juce::String ("'Language"), languages);
+    if (hostitems)
+    {
+        const auto id = hoveredparameter();
+        const auto host = id.isNotEmpty() ? hostitems (id, firsthostitem) : juce::PopupMenu();
+        if (host.getNumItems() > 0)
+        {
+            menu.addSeparator();
+            for (juce::PopupMenu::MenuItemIterator it (host); it.next();)
+                menu.addItem (it.getItem());
+        }
+    }
     const auto help = helptext();
     if (help.isNotEmpty())
     {
@@ -88,25 +115,28 @@ void VelloranAudioProcessorEditor::showmenu()
 void VelloranAudioProcessorEditor::menuresult (int result)
 {
     auto& p = audioprocessor;
+    if (result >= firsthostitem)
+    {
+        if (hostperform)
+            hostperform (result);
+        return;
+    }
     switch (result)
     {
-        case copycurve: juce::SystemClipboard::copyTextToClipboard (p.copycurve()); break;
-        case pastecurve: p.pastecurve (juce::SystemClipboard::getTextFromClipboard()); break;
-        case resetcurve: p.resetcurve(); break;
-        case copypreset: juce::SystemClipboard::copyTextToClipboard (p.get_preset (p.currentpreset, ',')); break;
-        case pastepreset: p.set_preset (juce::SystemClipboard::getTextFromClipboard(), p.currentpreset, ',', false); break;
+        case copycurve: menuactions::copycurve (p); break;
+        case pastecurve: menuactions::pastecurve (p); break;
+        case resetcurve: menuactions::resetcurve (p); break;
+        case copypreset: menuactions::copypreset (p); break;
+        case pastepreset: menuactions::pastepreset (p); break;
         case english:
         case menuid::japanese:
             japanese = panel.japanese = result == menuid::japanese;
             p.storelanguage (japanese);
             break;
         default:
-            if (result >= firstscale && result - firstscale < static_cast<int> (scalelist.size()))
-            {
-                scaleindex = result - firstscale;
-                p.storeuiscale (scalelist[static_cast<size_t> (scaleindex)]);
-                rescalepending = true;
-            }
+            // Stored and applied at once, unless the window's owner refuses the size.
+            if (result >= firstscale)
+                choosescale (result - firstscale);
             break;
     }
 }

@@ -38,7 +38,7 @@ void VelloranAudioProcessorEditor::presscurve (int index)
 void VelloranAudioProcessorEditor::dragcurve (const juce::MouseEvent& e)
 {
     const int code = panel.held - panel.knobcount;
-    const float k = 1.0f / (284.0f * currentscale());
+    const float k = 1.0f / (284.0f * unitscale());
     const float dx = static_cast<float> (juce::roundToInt (e.position.x - e.mouseDownPosition.x));
     const float dy = static_cast<float> (juce::roundToInt (e.position.y - e.mouseDownPosition.y));
     if (code % 2 == 1)
@@ -220,7 +220,7 @@ void VelloranAudioProcessorEditor::releasecurve (const juce::MouseEvent& e)
     if (j < 0 || j >= static_cast<int> (points.size()))
         return;
     auto& p = points[static_cast<size_t> (j)];
-    const float s = currentscale();
+    const float s = unitscale();
     if (code % 2 == 1)
     {
         if (std::abs (p.tension - drag.pressx) < 0.00001f)
@@ -277,7 +277,7 @@ void VelloranAudioProcessorEditor::finishpointdrag (int j)
 void VelloranAudioProcessorEditor::doubleclickcurve (const juce::MouseEvent& e, int code)
 {
     auto& points = panel.displayedcurve();
-    const float s = currentscale();
+    const float s = unitscale();
     if (code == hovercode::curvearea)
     {
         const float x = clamp01 ((e.position.x / s - 12.0f) / 284.0f);
@@ -344,7 +344,7 @@ void VelloranAudioProcessorEditor::releasechooser()
     selectslot (k);
     setparameter ("curve" + juce::String (k), static_cast<float> (chosen) / 7.0f);
     // The parameter tree records the change now, in the step named here (see
-    // nameundostep in gestures.cpp).
+    // nameundostep in menuactions.cpp).
     audioprocessor.apvts->copyState();
     audioprocessor.undomanager.setCurrentTransactionName ("Changed curve " + juce::String (k) + " to " + name);
     audioprocessor.undomanager.beginNewTransaction();

@@ -360,7 +360,7 @@ void VelloranAudioProcessorEditor::drawpost()
     p.setUniform ("unalignedoffset", motion.unalignedoffset[0], motion.unalignedoffset[1]);
     p.setUniform ("unalignedspeed", motion.unalignedspeed[0], motion.unalignedspeed[1]);
     p.setUniform ("unalignedamount", motion.unalignedamount[0], motion.unalignedamount[1]);
-    p.setUniform ("chromatic", 0.3f / (static_cast<float> (getWidth()) * renderscale));
+    p.setUniform ("chromatic", 0.3f / (static_cast<float> (getWidth()) * platformscale)); // a third of a physical pixel
     loomworks_gui::drawunitquad (p);
     glActiveTexture (GL_TEXTURE0);
 }

@@ -3,6 +3,7 @@
 // the logo. Curve edits happen on the editor's copy while the pointer moves
 // and reach the processor when the gesture ends.
 #include "source/editor/VelloranAudioProcessorEditor.h"
+#include "source/editor/menuactions.h"
 #include "source/processor/VelloranAudioProcessor.h"
 
 #include <cmath>
@@ -14,17 +15,7 @@ bool isrow (int code) { return code < -20; }
 bool ispointorhandle (const controls& c, int code) { return code >= c.knobcount; }
 bool finewanted (const juce::MouseEvent& e) { return e.mods.isShiftDown() || e.mods.isAltDown(); }
 
-// Names the undo step of a finished gesture and begins the next one. JUCE's
-// parameter tree hands a parameter change to the undo manager only when its
-// timer (up to half a second later) copies the value into the state tree;
-// copying the state does that now, so that the gesture's last changes land in
-// the step named here instead of in a following step without a name.
-void nameundostep (VelloranAudioProcessor& p, const juce::String& name)
-{
-    p.apvts->copyState();
-    p.undomanager.setCurrentTransactionName (name);
-    p.undomanager.beginNewTransaction();
-}
+using menuactions::nameundostep;
 } // namespace
 
 // Puts the pointer (hidden during the drag) back where the user sees the item.
@@ -65,7 +56,7 @@ void VelloranAudioProcessorEditor::gesture (const juce::String& id, bool begin)
 
 int VelloranAudioProcessorEditor::hoverat (const juce::MouseEvent& e)
 {
-    return panel.recalc_hover (e.position.x, e.position.y, currentscale(), renderscale > 0.0f);
+    return panel.recalc_hover (e.position.x, e.position.y, unitscale(), renderscale > 0.0f);
 }
 
 // The logo's shine restarts when the pointer arrives on it and the last sweep has run out.

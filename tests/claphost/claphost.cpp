@@ -91,6 +91,53 @@ host::host()
         return true;
     };
     fdsupport.unregister_fd = [] (const clap_host* h, int fd) { return self (h).fds.erase (fd) == 1; };
+    gui.resize_hints_changed = [] (const clap_host*) {};
+    gui.request_resize = [] (const clap_host* h, uint32_t width, uint32_t height)
+    {
+        auto& me = self (h);
+        me.resizerequests.emplace_back (width, height);
+        if (me.acceptresize && me.onresize)
+            me.onresize (width, height);
+        return me.acceptresize;
+    };
+    gui.request_show = [] (const clap_host*) { return false; };
+    gui.request_hide = [] (const clap_host*) { return false; };
+    gui.closed = [] (const clap_host* h, bool destroyed)
+    {
+        ++self (h).closedcalls;
+        self (h).closeddestroyed = destroyed;
+    };
+    contextmenu.populate = [] (const clap_host* h, const clap_context_menu_target* target, const clap_context_menu_builder* builder)
+    {
+        auto& me = self (h);
+        me.populated.push_back (target != nullptr ? *target : clap_context_menu_target { clap_context_menu_target_kind_global, 0 });
+        for (const auto& item : me.menuitems)
+        {
+            const clap_context_menu_entry entry { item.label.c_str(), item.enabled, item.action };
+            const clap_context_menu_check_entry check { item.label.c_str(), item.enabled, item.checked, item.action };
+            const clap_context_menu_submenu submenu { item.label.c_str(), item.enabled };
+            const clap_context_menu_item_title title { item.label.c_str(), item.enabled };
+            const void* data = nullptr;
+            switch (item.kind)
+            {
+                case clap_context_menu_kind_entry: data = &entry; break;
+                case clap_context_menu_kind_check_entry: data = &check; break;
+                case clap_context_menu_kind_begin_submenu: data = &submenu; break;
+                case clap_context_menu_kind_title: data = &title; break;
+                default: break;
+            }
+            if (! builder->add_item (builder, item.kind, data))
+                return false;
+        }
+        return true;
+    };
+    contextmenu.perform = [] (const clap_host* h, const clap_context_menu_target* target, clap_id action)
+    {
+        self (h).performed.emplace_back (target != nullptr ? *target : clap_context_menu_target { clap_context_menu_target_kind_global, 0 }, action);
+        return true;
+    };
+    contextmenu.can_popup = [] (const clap_host*) { return false; };
+    contextmenu.popup = [] (const clap_host*, const clap_context_menu_target*, int32_t, int32_t, int32_t) { return false; };
     clap.get_extension = [] (const clap_host* h, const char* id) -> const void*
     {
         auto& me = self (h);
@@ -114,6 +161,10 @@ host::host()
             return &me.timersupport;
         if (me.offereventloop && std::strcmp (id, clapids::posixfdsupport) == 0)
             return &me.fdsupport;
+        if (me.offergui && std::strcmp (id, clapids::gui) == 0)
+            return &me.gui;
+        if (me.offercontextmenu && std::strcmp (id, clapids::contextmenu) == 0)
+            return &me.contextmenu;
         return nullptr;
     };
     clap.request_restart = [] (const clap_host*) {};

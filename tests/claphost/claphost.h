@@ -1,12 +1,14 @@
 #pragma once
 // A small CLAP host for the tests: loads a .clap with dlopen(RTLD_NOW), offers
 // the host extensions the plug-in asks for (params, state, tail, audio-ports,
-// preset-load, log, thread-check) and records what the plug-in calls, and
-// drives instances through their lifecycle, their parameters (values and
-// modulation), state (with its contexts) and remote-control pages.
+// preset-load, log, thread-check, and on request the event loop, gui and
+// context menu) and records what the plug-in calls, and drives instances
+// through their lifecycle, their parameters (values and modulation), state
+// (with its contexts) and remote-control pages.
 #include "source/binding/clap_abi.h"
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -70,6 +72,34 @@ public:
     // timers, calling back `plugin`.
     void runeventloop (const clap_plugin* plugin, std::chrono::milliseconds duration);
 
+    // clap.gui (host side), offered when `offergui` is set before an instance
+    // is created. request_resize is recorded and answered with
+    // `acceptresize`; an accepted size is passed to `onresize` first (a test
+    // resizes its window there, or calls the plug-in's set_size as some
+    // hosts do).
+    bool offergui = false;
+    bool acceptresize = true;
+    std::vector<std::pair<uint32_t, uint32_t>> resizerequests;
+    std::function<void (uint32_t, uint32_t)> onresize;
+    int closedcalls = 0;
+    bool closeddestroyed = false;
+
+    // clap.context-menu (host side), offered when `offercontextmenu` is set
+    // before an instance is created: populate adds `menuitems` for every
+    // target (and records the target), perform records the action.
+    bool offercontextmenu = false;
+    struct menuitem
+    {
+        clap_context_menu_item_kind kind;
+        std::string label;
+        clap_id action = 0;
+        bool enabled = true;
+        bool checked = false;
+    };
+    std::vector<menuitem> menuitems;
+    std::vector<clap_context_menu_target> populated;
+    std::vector<std::pair<clap_context_menu_target, clap_id>> performed;
+
 private:
     clap_host clap {};
     clap_host_params params {};
@@ -81,6 +111,8 @@ private:
     clap_host_thread_check threadcheck {};
     clap_host_timer_support timersupport {};
     clap_host_posix_fd_support fdsupport {};
+    clap_host_gui gui {};
+    clap_host_context_menu contextmenu {};
     clap_id nexttimer = 1;
 };
 

@@ -197,3 +197,29 @@ TEST (Menu, LanguageAndScaleArePersisted)
     EXPECT_EQ (xml->getChildByAttribute ("name", "Language")->getIntAttribute ("val"), 2);
     EXPECT_EQ (xml->getChildByAttribute ("name", "UIScale")->getDoubleAttribute ("val"), 1.25);
 }
+
+// JUCE's VST3 and LV2 wrappers pass a host's scale through setScaleFactor: the
+// window takes the size, the panel is drawn whole into it, no transform.
+TEST (Editor, AHostScaleFromThePluginWrappersGoesIntoTheWindowsSize)
+{
+    GL_TEST_OR_SKIP();
+    openeditor e;
+    const auto before = e.frame();
+    ASSERT_EQ (before.getBounds(), juce::Rectangle<int> (368, 334));
+    e.editor->setScaleFactor (2.0f);
+    EXPECT_TRUE (e.editor->getTransform().isIdentity());
+    EXPECT_EQ (e.editor->getBounds().getWidth(), 736);
+    EXPECT_EQ (e.editor->getBounds().getHeight(), 668);
+    EXPECT_FLOAT_EQ (e.editor->unitscale(), 2.0f);
+    EXPECT_FLOAT_EQ (e.editor->currentscale(), 1.0f) << "the user's scale stays";
+    EXPECT_TRUE (pumpuntil ([&] { return e.editor->dpi == 2.0f; }));
+    const auto after = e.frame();
+    ASSERT_EQ (after.getBounds(), juce::Rectangle<int> (736, 668));
+    // The panel's parts sit where they sat, twice as far from the corner: the
+    // dry knob's label plate is dark in both.
+    EXPECT_LT (before.getPixelAt (32, 322).getBrightness(), 0.4f);
+    EXPECT_LT (after.getPixelAt (64, 644).getBrightness(), 0.4f);
+    EXPECT_NEAR (ink (after), 4.0 * ink (before), ink (before) * 0.4) << saveimage (after, testname()).getFullPathName();
+    e.editor->setScaleFactor (1.0f);
+    EXPECT_EQ (e.editor->getWidth(), 368);
+}

@@ -1,0 +1,135 @@
+// Many openings and closings of the editor in a host, as a user does during a
+// session: no X error on a server without a window manager (a host that
+// keeps Xlib's default error handler would end), and memory that does not
+// grow. The built .clap loaded with dlopen; skipped without an X display.
+#include "tests/claphost/velloranmodule.h"
+#include "tests/claphost/xwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <fstream>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELLORAN_MALLINFO_USABLE 0 // the sanitizer's allocator is not malloc's
+#else
+#define VELLORAN_MALLINFO_USABLE 1
+#endif
+
+namespace
+{
+using namespace std::chrono_literals;
+
+const clap_plugin_gui* guiof (const claphost::instance& p)
+{
+    return static_cast<const clap_plugin_gui*> (p.plugin->get_extension (p.plugin, clapids::gui));
+}
+
+// Every live allocation of the process (all of malloc's arenas, and the
+// blocks it maps on its own): what the editor, JUCE and the GL driver hold.
+size_t heapinuse()
+{
+    const auto m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+long residentkb()
+{
+    std::ifstream in ("/proc/self/statm");
+    long pages = 0, resident = 0;
+    in >> pages >> resident;
+    return resident * (sysconf (_SC_PAGESIZE) / 1024);
+}
+
+// One cycle: create, scale, embed, show until the editor covers its area,
+// hide, destroy. False when it did not draw.
+bool cycle (claphost::host& host, const claphost::instance& p, const claphost::xwindow& window)
+{
+    const auto* gui = guiof (p);
+    if (! gui->create (p.plugin, "x11", false))
+        return false;
+    gui->set_scale (p.plugin, 1.0);
+    uint32_t w = 0, h = 0;
+    gui->get_size (p.plugin, &w, &h);
+    clap_window parent {};
+    parent.api = "x11";
+    parent.x11 = window.id();
+    gui->set_parent (p.plugin, &parent);
+    gui->show (p.plugin);
+    bool drawn = false;
+    for (int wait = 0; wait < 400 && ! drawn; ++wait)
+    {
+        host.runeventloop (p.plugin, 50ms);
+        drawn = window.drawnpixels (static_cast<int> (w), static_cast<int> (h)) == static_cast<long> (w) * static_cast<long> (h);
+    }
+    gui->hide (p.plugin);
+    host.runeventloop (p.plugin, 20ms);
+    gui->destroy (p.plugin);
+    host.runeventloop (p.plugin, 20ms);
+    return drawn;
+}
+
+// The heap once the decoded artwork JUCE's image cache keeps for a few
+// seconds after each opening has gone: the host's loop runs until the heap
+// stops falling, at least 7 s.
+size_t settledheap (claphost::host& host, const claphost::instance& p)
+{
+    size_t last = heapinuse();
+    for (int i = 0; i < 60; ++i)
+    {
+        host.runeventloop (p.plugin, 500ms);
+        const size_t now = heapinuse();
+        if (i >= 14 && now >= last)
+            return now;
+        last = now;
+    }
+    return last;
+}
+} // namespace
+
+// Fifty cycles, counted from the second (the first brings up JUCE's and the
+// driver's shared state): the heap holds what it held, give or take what the
+// X and GL libraries keep per window they saw (about 2 kB a cycle, released
+// when JUCE closes its display), and not one X error. Resident memory is
+// printed and recorded, not judged: it also holds what malloc keeps of the
+// driver's freed buffers in its per-thread arenas, which levels off after a
+// few cycles at a figure that depends on how threads meet arenas.
+TEST (ClapGuiCycles, FiftyOpenCloseCyclesRaiseNoXErrorAndKeepTheHeap)
+{
+    REQUIRE_VELLORAN_CLAP();
+    const int errorsbefore = claphost::xwindow::errors();
+    {
+        const claphost::xwindow window (1600, 1200);
+        if (! window.isopen())
+            GTEST_SKIP() << "no X display (set DISPLAY, e.g. Xvfb :95)";
+        claphost::host host;
+        host.offereventloop = true;
+        claphost::instance p (claphost::velloran(), host);
+        ASSERT_TRUE (cycle (host, p, window));
+        ASSERT_TRUE (cycle (host, p, window));
+        const size_t heap2 = settledheap (host, p);
+        const long rss2 = residentkb();
+        long rss10 = 0;
+        for (int n = 3; n <= 50; ++n)
+        {
+            ASSERT_TRUE (cycle (host, p, window)) << "cycle " << n << " did not draw";
+            if (n == 10)
+                rss10 = residentkb();
+        }
+        const size_t heap50 = settledheap (host, p);
+        const long rss50 = residentkb();
+        EXPECT_EQ (window.children(), 0);
+        const long growth = static_cast<long> (heap50) - static_cast<long> (heap2);
+        RecordProperty ("heapgrowthbytes", std::to_string (growth));
+        RecordProperty ("residentkb", std::to_string (rss2) + " " + std::to_string (rss10) + " " + std::to_string (rss50));
+        std::printf ("heap in use after cycle 2: %zu bytes, after 50: %zu (%+ld)\n", heap2, heap50, growth);
+        std::printf ("resident after cycle 2: %ld kB, 10: %ld kB, 50: %ld kB\n", rss2, rss10, rss50);
+#if VELLORAN_MALLINFO_USABLE
+        EXPECT_LT (growth, 512 * 1024) << "the heap grew by " << growth << " bytes over cycles 2 to 50";
+#endif
+    }
+    // JUCE closed its display with the last instance: every error its
+    // requests caused has been reported by now.
+    EXPECT_EQ (claphost::xwindow::errors(), errorsbefore) << ::testing::PrintToString (claphost::xwindow::lasterrors());
+}

@@ -1,0 +1,104 @@
+#include "tests/claphost/embeddedgui.h"
+
+#include "source/processor/VelloranAudioProcessor.h"
+
+namespace claphost
+{
+embeddedgui::embeddedgui (host& h, float uiscale) : hosted (h), binding (h.get())
+{
+    if (! binding.init())
+        return;
+    processor = binding.audioprocessor();
+    processor->uiscale = uiscale;
+    processor->japanese = false;
+    processor->reseed (1707551331622); // "hall" takes a new seed per instance
+    gui = static_cast<const clap_plugin_gui*> (binding.getextension (clapids::gui));
+}
+
+embeddedgui::~embeddedgui()
+{
+    if (gui != nullptr && editor != nullptr)
+        gui->destroy (binding.plugin());
+}
+
+bool embeddedgui::create (bool floating)
+{
+    if (gui == nullptr || ! gui->create (binding.plugin(), "x11", floating))
+        return false;
+    editor = dynamic_cast<VelloranAudioProcessorEditor*> (processor->getActiveEditor());
+    if (editor == nullptr)
+        return false;
+    editor->stopTimer();
+    editor->motion = animation (1);
+    editor->motion.randcubes (processor->currentstate.seed);
+    return true;
+}
+
+bool embeddedgui::embed (double hostscale)
+{
+    if (editor == nullptr && ! create())
+        return false;
+    if (! gui->set_scale (binding.plugin(), hostscale))
+        return false;
+    const auto [w, h] = size();
+    if (window == nullptr)
+        window = std::make_unique<xwindow> (static_cast<int> (w), static_cast<int> (h));
+    if (! window->isopen())
+        return false;
+    clap_window parent {};
+    parent.api = "x11";
+    parent.x11 = window->id();
+    if (! gui->set_parent (binding.plugin(), &parent) || ! gui->show (binding.plugin()))
+        return false;
+    // JUCE draws the first frame by itself once the window shows.
+    if (! until ([this] { return editor->renderscale > 0.0f; }))
+        return false;
+    tick (1); // takes the rescale the first frame asks for
+    return true;
+}
+
+bool embeddedgui::until (const std::function<bool()>& done)
+{
+    for (int i = 0; i < 400; ++i)
+    {
+        if (done())
+            return true;
+        hosted.runeventloop (binding.plugin(), std::chrono::milliseconds (50));
+    }
+    return done();
+}
+
+void embeddedgui::tick (int n)
+{
+    for (int i = 0; i < n; ++i)
+        editor->timerCallback();
+}
+
+juce::Image embeddedgui::still()
+{
+    editor->motion.randomid = { -1, -1, -1, -1 };
+    editor->motion.unalignedamount = { 0.0f, 0.0f };
+    editor->requestcapture();
+    if (! until ([this] { return editor->framecaptured.load(); }))
+        return {};
+    return editor->capturedframe;
+}
+
+std::pair<uint32_t, uint32_t> embeddedgui::size() const
+{
+    uint32_t w = 0, h = 0;
+    gui->get_size (binding.plugin(), &w, &h);
+    return { w, h };
+}
+
+juce::File saveshot (const juce::Image& image, const juce::String& name)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("clap-output");
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+    return file;
+}
+} // namespace claphost
