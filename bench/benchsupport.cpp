@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <chrono>
+#include <cmath>
 #include <random>
 #include <thread>
 
@@ -67,6 +68,27 @@ bool settle (VelloranAudioProcessor& p, int channels, int block, bool, double ex
     // Let the loader release what was let go.
     std::this_thread::sleep_for (std::chrono::milliseconds (100));
     return true;
+}
+
+std::unique_ptr<VelloranAudioProcessor> makehall (double rate, int announced)
+{
+    auto p = std::make_unique<VelloranAudioProcessor>();
+    setnormalised (*p, "length", 1.0f);
+    setnormalised (*p, "curve4", 0.0f); // 7 = Shimmer, 0 = none
+    prepare (*p, 2, rate, announced);
+    return p;
+}
+
+std::string readyhall (VelloranAudioProcessor& p, int block)
+{
+    if (! waitforimpulse (p, 2, block, 120.0) || ! settle (p, 2, block, false))
+        return "the first impulse never came into use";
+    if (p.findcurve (7) != -1)
+        return "a Shimmer curve is assigned";
+    const auto expected = static_cast<int> (std::round (hallseconds * p.getSampleRate()));
+    if (std::abs (p.playinglength.load() - expected) > 1)
+        return "the impulse is " + std::to_string (p.playinglength.load()) + " samples, not " + std::to_string (expected);
+    return {};
 }
 
 void fillnoise (juce::AudioBuffer<float>& buffer, float gain, int64_t seed)

@@ -27,6 +27,17 @@ bool waitforimpulse (VelloranAudioProcessor& p, int channels, int block, double 
 // `extraseconds` more.
 bool settle (VelloranAudioProcessor& p, int channels, int block, bool shimmer, double extraseconds = 0.25);
 
+// The processor as the whole-plug-in benchmarks run it: Length 1.0 (6.0 s of
+// content, a 6.1 s impulse: length² x 5.9 + 0.1 s, then 0.1 s more), no
+// Shimmer curve assigned, stereo at `rate`, prepared for `announced` samples
+// per block (what a host announces; it may send fewer).
+constexpr double hallseconds = 6.1;
+std::unique_ptr<VelloranAudioProcessor> makehall (double rate, int announced);
+// Processes blocks of `block` samples until its first impulse is in use and
+// settled (waitforimpulse, settle). Returns what is not as asked (no impulse,
+// not 6.1 s long, Shimmer assigned); empty when all is.
+std::string readyhall (VelloranAudioProcessor& p, int block);
+
 // Fills `buffer` with white noise of amplitude `gain`.
 void fillnoise (juce::AudioBuffer<float>& buffer, float gain, int64_t seed);
 } // namespace benchsupport
