@@ -1,5 +1,6 @@
 // The benchmark programs' main() and shared helpers (see benchsupport.h).
 #include "bench/benchsupport.h"
+#include "bench/childprocess.h"
 
 #include <juce_events/juce_events.h>
 
@@ -109,6 +110,8 @@ int main (int argc, char** argv)
     // The processor's parameters need JUCE's message manager; this thread is
     // its message thread and the benchmarks' "audio" thread.
     const juce::ScopedJuceInitialiser_GUI juceinitialiser;
+    if (int status = 0; benchsupport::runchildifasked (argc, argv, status))
+        return status;
     benchmark::AddCustomContext ("juce", juce::SystemStats::getJUCEVersion().toStdString());
     benchmark::AddCustomContext ("fft", "engine: FFTW3f (single precision); JUCE cases: JUCE fallback FFT (FFTW off)");
     benchmark::Initialize (&argc, argv);
