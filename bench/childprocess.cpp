@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <spawn.h>
@@ -30,7 +31,7 @@ bool registerchild (const std::string& name, childmain run)
     return true;
 }
 
-childfigures runchild (const std::string& name, const std::string& argument)
+figures runchild (const std::string& name, const std::string& argument)
 {
     int pipefds[2];
     if (pipe (pipefds) != 0)
@@ -60,14 +61,13 @@ childfigures runchild (const std::string& name, const std::string& argument)
     int status = 0;
     if (started != 0 || waitpid (pid, &status, 0) != pid || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
         return {};
-    childfigures figures;
+    figures result;
     std::istringstream lines (output);
-    std::string word, key;
-    double value = 0.0;
+    std::string word, key, value;
     while (lines >> word)
         if (word == "benchchild" && lines >> key >> value)
-            figures[key] = value;
-    return figures;
+            result[key] = std::strtod (value.c_str(), nullptr); // "nan" and "inf" too
+    return result;
 }
 
 bool runchildifasked (int argc, char** argv, int& status)
@@ -80,11 +80,11 @@ bool runchildifasked (int argc, char** argv, int& status)
     status = 1;
     if (found == children().end())
         return true;
-    const auto figures = found->second (colon == std::string::npos ? std::string() : request.substr (colon + 1));
-    for (const auto& [key, value] : figures)
+    const auto result = found->second (colon == std::string::npos ? std::string() : request.substr (colon + 1));
+    for (const auto& [key, value] : result)
         std::printf ("benchchild %s %.17g\n", key.c_str(), value);
     std::fflush (stdout);
-    status = figures.empty() ? 1 : 0;
+    status = result.empty() ? 1 : 0;
     return true;
 }
 } // namespace benchsupport

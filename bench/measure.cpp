@@ -246,7 +246,20 @@ void callbackstats::add (int64_t cpu, int64_t wall, int64_t allocations)
     walls.push_back (wall);
 }
 
+void setcounters (benchmark::State& state, const figures& values)
+{
+    for (const auto& [name, value] : values)
+        state.counters[name] = value;
+}
+
 void callbackstats::report (benchmark::State& state, double audioseconds)
+{
+    figures values;
+    report (values, audioseconds);
+    setcounters (state, values);
+}
+
+void callbackstats::report (figures& out, double audioseconds)
 {
     const auto processcpu = processcpunanos() - process0;
     std::sort (walls.begin(), walls.end());
@@ -256,32 +269,34 @@ void callbackstats::report (benchmark::State& state, double audioseconds)
     mean /= static_cast<double> (std::max<size_t> (1, walls.size()));
     const auto p999 = walls.empty() ? 0 : walls[std::min (walls.size() - 1, walls.size() * 999 / 1000)];
 
-    state.counters["rtf"] = audioseconds / (static_cast<double> (processcpu) / 1e9);
-    state.counters["rtf_audio"] = audioseconds / (static_cast<double> (callbackcpu) / 1e9);
-    state.counters["mean_us"] = mean / 1e3;
-    state.counters["max_us"] = static_cast<double> (maxwall) / 1e3;
-    state.counters["max_cpu_us"] = static_cast<double> (maxcpu) / 1e3;
-    state.counters["p999_us"] = static_cast<double> (p999) / 1e3;
+    out["rtf"] = audioseconds / (static_cast<double> (processcpu) / 1e9);
+    out["rtf_audio"] = audioseconds / (static_cast<double> (callbackcpu) / 1e9);
+    out["mean_us"] = mean / 1e3;
+    out["max_us"] = static_cast<double> (maxwall) / 1e3;
+    out["max_cpu_us"] = static_cast<double> (maxcpu) / 1e3;
+    out["p999_us"] = static_cast<double> (p999) / 1e3;
 }
 
-void callbackstats::report (benchmark::State& state, double audioseconds, double periodseconds)
+void callbackstats::report (figures& out, double audioseconds, double periodseconds)
 {
-    report (state, audioseconds);
+    report (out, audioseconds);
     const auto period = static_cast<int64_t> (periodseconds * 1e9);
     const auto over = std::count_if (walls.begin(), walls.end(), [&] (int64_t w) { return w > period; });
     const auto overhalf = std::count_if (walls.begin(), walls.end(), [&] (int64_t w) { return 2 * w > period; });
-    state.counters["budget_us"] = periodseconds * 1e6;
-    state.counters["worst_pct"] = 100.0 * state.counters["max_us"] / (periodseconds * 1e6);
-    state.counters["p999_pct"] = 100.0 * state.counters["p999_us"] / (periodseconds * 1e6);
-    state.counters["over"] = static_cast<double> (over);
-    state.counters["over_half"] = static_cast<double> (overhalf);
+    out["budget_us"] = periodseconds * 1e6;
+    out["worst_pct"] = 100.0 * out["max_us"] / (periodseconds * 1e6);
+    out["p999_pct"] = 100.0 * out["p999_us"] / (periodseconds * 1e6);
+    out["over"] = static_cast<double> (over);
+    out["over_half"] = static_cast<double> (overhalf);
 }
 
 // ---- the process's threads ------------------------------------------------------
 std::string threadgroup (const threadsample& t)
 {
     static const std::string process = readfirstline ("/proc/self/comm");
-    return t.name == process ? "unnamed" : t.name;
+    auto name = t.name == process ? std::string ("unnamed") : t.name;
+    std::replace (name.begin(), name.end(), ' ', '_');
+    return name;
 }
 
 threadusage::threadusage() : self (static_cast<int> (gettid())), wall0 (wallnanos())
@@ -290,7 +305,7 @@ threadusage::threadusage() : self (static_cast<int> (gettid())), wall0 (wallnano
         first[t.tid] = t;
 }
 
-void threadusage::report (benchmark::State& state) const
+void threadusage::report (figures& out) const
 {
     const auto now = threads();
     const double seconds = static_cast<double> (wallnanos() - wall0) / 1e9;
@@ -315,13 +330,25 @@ void threadusage::report (benchmark::State& state) const
         all.wakeups += u.wakeups;
     }
     auto pct = [&] (int64_t cpu) { return 100.0 * static_cast<double> (cpu) / 1e9 / seconds; };
-    state.counters["threads"] = static_cast<double> (now.size());
-    state.counters["others_cpu_pct"] = pct (all.cpu);
-    state.counters["wakeups_per_s"] = static_cast<double> (all.wakeups) / seconds;
+    out["threads"] = static_cast<double> (now.size());
+    out["others_cpu_pct"] = pct (all.cpu);
+    out["wakeups_per_s"] = static_cast<double> (all.wakeups) / seconds;
     for (const auto& [name, g] : groups)
     {
-        state.counters[name + "_cpu_pct"] = pct (g.cpu);
-        state.counters[name + "_wakeups_per_s"] = static_cast<double> (g.wakeups) / seconds;
+        out[name + "_cpu_pct"] = pct (g.cpu);
+        out[name + "_wakeups_per_s"] = static_cast<double> (g.wakeups) / seconds;
     }
+}
+} // namespace benchsupport
+
+namespace benchsupport
+{
+figures pacedsession::finish()
+{
+    figures out;
+    stats.report (out, static_cast<double> (callbacks) * audio, period);
+    usage.report (out);
+    out["allocs"] = static_cast<double> (stats.allocations());
+    return out;
 }
 } // namespace benchsupport

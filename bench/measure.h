@@ -13,6 +13,10 @@
 
 namespace benchsupport
 {
+// Named figures of a measurement, as Google Benchmark's counters show them.
+using figures = std::map<std::string, double>;
+void setcounters (benchmark::State& state, const figures& values);
+
 // ---- heap allocations ----------------------------------------------------
 // malloc, calloc, realloc and the aligned allocators are replaced in every
 // benchmark executable; while counting is armed on a thread, each call made on
@@ -104,11 +108,12 @@ public:
     }
 
     // rtf counts the whole process's CPU since construction; rtf_audio the callbacks' own.
+    void report (figures& out, double audioseconds);
     void report (benchmark::State& state, double audioseconds);
     // report, and the worst and 99.9th-percentile callback against the period
     // (worst_pct, p999_pct), callbacks past the period (over) and past half of
     // it (over_half).
-    void report (benchmark::State& state, double audioseconds, double periodseconds);
+    void report (figures& out, double audioseconds, double periodseconds);
     int64_t allocations() const { return allocs; }
 
 private:
@@ -131,7 +136,7 @@ public:
     threadusage();
     // threads (now), others_cpu_pct and wakeups_per_s (every thread but this
     // one, per wall second), and per group <name>_cpu_pct, <name>_wakeups_per_s.
-    void report (benchmark::State& state) const;
+    void report (figures& out) const;
 
 private:
     std::map<int, threadsample> first;
@@ -140,29 +145,59 @@ private:
 };
 
 // ---- the host's audio loop ------------------------------------------------------
-// For each iteration of `state`: `fill()` puts the next block's input in place
-// (not timed), the pacer waits for the block's period, `callback()` runs,
-// timed. Reports callbackstats against the period (rtf counts
-// `audioseconds` of audio per iteration: several instances in one callback
-// count each), threadusage, and allocs (heap calls in the callbacks).
-template <typename Fill, typename Callback>
-void pacedrun (benchmark::State& state, double periodseconds, double audioseconds, Fill&& fill, Callback&& callback)
+// Callbacks as a host makes them: for each, `fill()` puts the next block's
+// input in place (not timed), the pacer waits for the block's period,
+// `callback()` runs, timed. `finish` reports callbackstats against the period
+// (rtf counts `audioseconds` of audio per callback: several instances in one
+// callback count each), threadusage, and allocs (heap calls in the callbacks).
+class pacedsession
 {
-    const threadusage usage;
-    callbackstats stats (static_cast<size_t> (state.max_iterations));
-    pacer pace (periodseconds);
-    for (auto _ : state)
+public:
+    pacedsession (double periodseconds, double audioseconds, size_t expectedcallbacks)
+        : stats (expectedcallbacks), pace (periodseconds), period (periodseconds), audio (audioseconds)
+    {
+    }
+
+    template <typename Fill, typename Callback>
+    void step (Fill&& fill, Callback&& callback)
     {
         fill();
         pace.wait();
         stats.measure (callback);
+        ++callbacks;
     }
-    stats.report (state, static_cast<double> (state.iterations()) * audioseconds, periodseconds);
-    usage.report (state);
-    state.counters["allocs"] = static_cast<double> (stats.allocations());
+
+    figures finish();
+
+private:
+    const threadusage usage;
+    callbackstats stats;
+    pacer pace;
+    double period = 0.0, audio = 0.0;
+    int64_t callbacks = 0;
+};
+
+// One paced callback per iteration of `state`, the figures as its counters.
+template <typename Fill, typename Callback>
+void pacedrun (benchmark::State& state, double periodseconds, double audioseconds, Fill&& fill, Callback&& callback)
+{
+    pacedsession session (periodseconds, audioseconds, static_cast<size_t> (state.max_iterations));
+    for (auto _ : state)
+        session.step (fill, callback);
+    setcounters (state, session.finish());
 }
 
-// Google Benchmark's counter names are free text; thread names become
-// "velloranconv", "unnamed" and the like.
+// `callbacks` paced callbacks (in a child process, see childprocess.h).
+template <typename Fill, typename Callback>
+figures pacedloop (int64_t callbacks, double periodseconds, double audioseconds, Fill&& fill, Callback&& callback)
+{
+    pacedsession session (periodseconds, audioseconds, static_cast<size_t> (callbacks));
+    for (int64_t i = 0; i < callbacks; ++i)
+        session.step (fill, callback);
+    return session.finish();
+}
+
+// A thread's group: its name, "unnamed" for none, spaces as underscores
+// ("velloranconv", "JUCE_Timer").
 std::string threadgroup (const threadsample& t);
 } // namespace benchsupport

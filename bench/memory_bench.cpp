@@ -3,7 +3,7 @@
 // same length at the same rate, measured the same way.
 //
 // Each measurement runs in a fresh process of this program (childprocess.h:
-// fork and exec of itself, not a bare fork, which would inherit the parent's
+// a new start of itself, not a bare fork, which would inherit the parent's
 // heap, whose free blocks hide growth, and its peak): the child brings up JUCE
 // as every benchmark program does, starts its peak over (clear_refs), notes
 // its resident memory, makes the instance, runs it until its impulse is in
@@ -40,7 +40,7 @@ struct baseline
     bool reset = benchsupport::resetpeakresident();
     int64_t rss = benchsupport::residentbytes();
 
-    benchsupport::childfigures figures() const
+    benchsupport::figures figures() const
     {
         const auto peak = benchsupport::peakresidentbytes();
         return { { "rss_mb", static_cast<double> (benchsupport::residentbytes() - rss) / 1e6 },
@@ -51,7 +51,7 @@ struct baseline
     }
 };
 
-benchsupport::childfigures velloranchild (const std::string& argument)
+benchsupport::figures velloranchild (const std::string& argument)
 {
     const int rate = std::stoi (argument);
     const baseline before;
@@ -67,7 +67,7 @@ benchsupport::childfigures velloranchild (const std::string& argument)
     return figures;
 }
 
-benchsupport::childfigures zitachild (const std::string& argument)
+benchsupport::figures zitachild (const std::string& argument)
 {
     const int rate = std::stoi (argument);
     const baseline before;
@@ -95,7 +95,7 @@ benchsupport::childfigures zitachild (const std::string& argument)
 void BM_memory_instance (benchmark::State& state)
 {
     const auto rate = std::to_string (state.range (0));
-    benchsupport::childfigures velloran, zita;
+    benchsupport::figures velloran, zita;
     for (auto _ : state)
     {
         velloran = benchsupport::runchild ("velloran-memory", rate);
