@@ -5,33 +5,42 @@
 // absolute schedule; beside eight zita-convolver stereo instances on impulses
 // of the same length, run the same way in the same run.
 //
+// Each case runs in a fresh process of this program (childprocess.h), so that
+// its resident memory, threads and wake-ups are its own, not what earlier
+// cases left (freed heap that hides growth, a process-wide pool still alive).
+// In it, the instances are made and prepared at normal priority, the audio
+// thread takes its priority, brings them to their impulse one by one, and runs.
+//
 // Arguments: instances, block, rt (1: the audio thread at SCHED_FIFO 50 where
-// the system permits; 0: normal scheduling), s (audio seconds). Instances are
-// made and prepared at normal priority, then brought to their impulse one by
-// one on the audio thread.
+// the system permits, counter fifo; 0: normal scheduling), s (audio seconds).
 //
 // Counters (one callback = one period: every instance's block)
 //   rtf          instance-seconds of audio / CPU seconds of every thread of the
 //                process (so comparable with a single instance's rtf)
 //   vs_zita      rtf / the rtf of BM_instances_zita with the same arguments
-//   cpu_pct      CPU of every thread of the process / wall time, in percent
-//                of one core
+//   cpu_pct      CPU of every thread of the process / wall time over the run,
+//                in percent of one core
 //   rss_mb       the process's resident memory during the run
-//   rss_growth_mb, rss_per_instance_mb  growth from before the instances were
-//                made, in all and per instance
+//   rss_growth_mb, rss_per_instance_mb  its growth from before the instances
+//                were made, in all and per instance
 //   threads      threads of the process during the run
 //   wakeups_per_s  voluntary context switches per second of every thread but
-//                the audio thread (the plug-ins' threads), and per thread name
+//                the audio thread (the instances' threads), and per thread name
 //                (<name>_wakeups_per_s, <name>_cpu_pct; see measure.h)
 //   late         partition jobs the audio thread ran or waited for, summed
-//   max_us, p999_us, worst_pct, p999_pct, over, over_half  as in plugin_bench
+//                (zita: cycles that ended late)
+//   max_us, p999_us, worst_pct, p999_pct, over, over_half, allocs  as in
+//                plugin_bench
+// The time column is the child's whole run, set-up included.
 //
-// Run (about 30-60 s for the set-up of eight instances, then the run):
+// Run (30-60 s per case on a busy machine, most of it the eight impulse builds):
 //   build/bench/velloran_bench_instances
 #include "bench/benchsupport.h"
+#include "bench/childprocess.h"
 #include "bench/zitastereo.h"
 
 #include <map>
+#include <sstream>
 
 namespace
 {
@@ -41,40 +50,53 @@ struct caseargs
 {
     int instances = 8, block = 256;
     bool realtime = true;
-    double seconds = 10.0;
+    int seconds = 10;
+
+    std::string text() const
+    {
+        return std::to_string (instances) + " " + std::to_string (block) + " " + std::to_string (realtime ? 1 : 0) + " "
+               + std::to_string (seconds);
+    }
 };
 
 caseargs argsof (const benchmark::State& state)
 {
     return { static_cast<int> (state.range (0)), static_cast<int> (state.range (1)), state.range (2) != 0,
-             static_cast<double> (state.range (3)) };
+             static_cast<int> (state.range (3)) };
 }
 
-std::string keyof (const caseargs& a)
+caseargs argsof (const std::string& text)
 {
-    return std::to_string (a.instances) + "/" + std::to_string (a.block) + "/" + std::to_string (a.realtime);
+    caseargs a;
+    int realtime = 1;
+    std::istringstream (text) >> a.instances >> a.block >> realtime >> a.seconds;
+    a.realtime = realtime != 0;
+    return a;
 }
 
-std::map<std::string, double>& zitartf()
+// One period: every instance's block, one after the other, on fresh noise.
+template <typename Process>
+benchsupport::figures run (const caseargs& a, int64_t rss0, std::vector<juce::AudioBuffer<float>>& buffers, Process&& process)
 {
-    static std::map<std::string, double> values;
-    return values;
-}
-
-// The counters both cases print beside pacedrun's.
-void report (benchmark::State& state, const caseargs& a, int64_t rss0, int64_t process0, int64_t wall0)
-{
+    benchsupport::noiseblocks noise (2, rate);
+    const auto process0 = benchsupport::processcpunanos();
+    const auto wall0 = benchsupport::wallnanos();
+    const double period = static_cast<double> (a.block) / rate;
+    auto figures = benchsupport::pacedloop (
+        static_cast<int64_t> (a.seconds) * rate / a.block, period, period * a.instances,
+        [&] { for (auto& b : buffers) noise.copynext (b.getArrayOfWritePointers(), a.block); }, process);
     const auto rss = benchsupport::residentbytes();
-    state.counters["cpu_pct"] = 100.0 * static_cast<double> (benchsupport::processcpunanos() - process0)
-                                / static_cast<double> (benchsupport::wallnanos() - wall0);
-    state.counters["rss_mb"] = static_cast<double> (rss) / 1e6;
-    state.counters["rss_growth_mb"] = static_cast<double> (rss - rss0) / 1e6;
-    state.counters["rss_per_instance_mb"] = static_cast<double> (rss - rss0) / 1e6 / a.instances;
+    figures["cpu_pct"] = 100.0 * static_cast<double> (benchsupport::processcpunanos() - process0)
+                         / static_cast<double> (benchsupport::wallnanos() - wall0);
+    figures["rss_mb"] = static_cast<double> (rss) / 1e6;
+    figures["rss_growth_mb"] = static_cast<double> (rss - rss0) / 1e6;
+    figures["rss_per_instance_mb"] = static_cast<double> (rss - rss0) / 1e6 / a.instances;
+    return figures;
 }
 
-void BM_instances_zita (benchmark::State& state)
+benchsupport::figures zitachild (const std::string& text)
 {
-    const auto a = argsof (state);
+    const auto a = argsof (text);
     const auto rss0 = benchsupport::residentbaseline();
     std::vector<std::unique_ptr<benchsupport::zitastereo>> zitas;
     std::vector<juce::AudioBuffer<float>> buffers;
@@ -85,33 +107,27 @@ void BM_instances_zita (benchmark::State& state)
         {
             zitas.push_back (std::make_unique<benchsupport::zitastereo>());
             if (! zitas.back()->start (impulse, a.block, a.realtime))
-            {
-                state.SkipWithError ("zita-convolver refused the configuration");
-                return;
-            }
+                return {};
             buffers.emplace_back (2, a.block);
         }
     }
-    benchsupport::noiseblocks noise (2, rate);
     const benchsupport::audiothreadpriority priority (a.realtime);
-    const auto process0 = benchsupport::processcpunanos();
-    const auto wall0 = benchsupport::wallnanos();
-    const double period = static_cast<double> (a.block) / rate;
-    benchsupport::pacedrun (state, period, period * a.instances,
-                            [&] { for (auto& b : buffers) noise.copynext (b.getArrayOfWritePointers(), a.block); },
-                            [&] { for (size_t k = 0; k < zitas.size(); ++k) zitas[k]->process (buffers[k].getArrayOfWritePointers()); });
-    report (state, a, rss0, process0, wall0);
+    auto figures = run (a, rss0, buffers, [&]
+    {
+        for (size_t k = 0; k < zitas.size(); ++k)
+            zitas[k]->process (buffers[k].getArrayOfWritePointers());
+    });
     int late = 0;
     for (auto& z : zitas)
         late += z->late;
-    state.counters["late"] = late;
-    state.counters["fifo"] = priority.active ? 1 : 0;
-    zitartf()[keyof (a)] = state.counters["rtf"];
+    figures["late"] = late;
+    figures["fifo"] = priority.active ? 1 : 0;
+    return figures;
 }
 
-void BM_instances (benchmark::State& state)
+benchsupport::figures velloranchild (const std::string& text)
 {
-    const auto a = argsof (state);
+    const auto a = argsof (text);
     const auto rss0 = benchsupport::residentbaseline();
     std::vector<std::unique_ptr<VelloranAudioProcessor>> processors;
     std::vector<juce::AudioBuffer<float>> buffers;
@@ -126,41 +142,72 @@ void BM_instances (benchmark::State& state)
         const auto error = benchsupport::readyhall (*p, a.block);
         if (! error.empty())
         {
-            state.SkipWithError (error.c_str());
-            return;
+            std::fprintf (stderr, "%s\n", error.c_str());
+            return {};
         }
     }
-    int64_t late0 = 0;
+    int64_t late = 0;
     for (auto& p : processors)
-        late0 += p->convolution.latejobs();
+        late -= p->convolution.latejobs();
     juce::MidiBuffer midi;
-    benchsupport::noiseblocks noise (2, rate);
-    const auto process0 = benchsupport::processcpunanos();
-    const auto wall0 = benchsupport::wallnanos();
-    const double period = static_cast<double> (a.block) / rate;
-    benchsupport::pacedrun (state, period, period * a.instances,
-                            [&] { for (auto& b : buffers) noise.copynext (b.getArrayOfWritePointers(), a.block); },
-                            [&] { for (size_t k = 0; k < processors.size(); ++k) processors[k]->processBlock (buffers[k], midi); });
-    report (state, a, rss0, process0, wall0);
-    int64_t late = -late0;
+    auto figures = run (a, rss0, buffers, [&]
+    {
+        for (size_t k = 0; k < processors.size(); ++k)
+            processors[k]->processBlock (buffers[k], midi);
+    });
     for (auto& p : processors)
         late += p->convolution.latejobs();
-    state.counters["late"] = static_cast<double> (late);
-    state.counters["fifo"] = priority.active ? 1 : 0;
-    const auto zita = zitartf().find (keyof (a));
-    if (zita != zitartf().end())
+    figures["late"] = static_cast<double> (late);
+    figures["fifo"] = priority.active ? 1 : 0;
+    return figures;
+}
+
+[[maybe_unused]] const bool registered = benchsupport::registerchild ("instances-zita", zitachild)
+                                         && benchsupport::registerchild ("instances-velloran", velloranchild);
+
+// zita's rtf per arguments, for the ratio of the case that follows it.
+std::map<std::string, double>& zitartf()
+{
+    static std::map<std::string, double> values;
+    return values;
+}
+
+void runcase (benchmark::State& state, const char* child)
+{
+    const auto a = argsof (state);
+    benchsupport::figures figures;
+    for (auto _ : state)
+        figures = benchsupport::runchild (child, a.text());
+    if (figures.empty())
+    {
+        state.SkipWithError ("the child process failed (see its messages above)");
+        return;
+    }
+    benchsupport::setcounters (state, figures);
+}
+
+void BM_instances_zita (benchmark::State& state)
+{
+    runcase (state, "instances-zita");
+    if (state.counters.count ("rtf") != 0)
+        zitartf()[argsof (state).text()] = state.counters["rtf"];
+}
+
+void BM_instances (benchmark::State& state)
+{
+    runcase (state, "instances-velloran");
+    const auto zita = zitartf().find (argsof (state).text());
+    if (state.counters.count ("rtf") != 0 && zita != zitartf().end())
         state.counters["vs_zita"] = state.counters["rtf"] / zita->second;
 }
 } // namespace
 
 // {instances, block, rt, audio seconds}: zita first, for the ratio.
-#define VELLORAN_INSTANCES(instances, block, rt, seconds)                                                              \
-    BENCHMARK (BM_instances_zita)->Args ({ instances, block, rt, seconds })                                          \
-        ->ArgNames ({ "instances", "block", "rt", "s" })->Iterations (static_cast<int64_t> (seconds) * rate / block)  \
-        ->Unit (benchmark::kMicrosecond)->UseRealTime();                                                              \
-    BENCHMARK (BM_instances)->Args ({ instances, block, rt, seconds })                                               \
-        ->ArgNames ({ "instances", "block", "rt", "s" })->Iterations (static_cast<int64_t> (seconds) * rate / block)  \
-        ->Unit (benchmark::kMicrosecond)->UseRealTime()
+#define VELLORAN_INSTANCES(instances, block, rt, seconds)                                                            \
+    BENCHMARK (BM_instances_zita)->Args ({ instances, block, rt, seconds })                                        \
+        ->ArgNames ({ "instances", "block", "rt", "s" })->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime(); \
+    BENCHMARK (BM_instances)->Args ({ instances, block, rt, seconds })                                             \
+        ->ArgNames ({ "instances", "block", "rt", "s" })->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime()
 
 VELLORAN_INSTANCES (8, 256, 1, 10);
 VELLORAN_INSTANCES (8, 256, 0, 10);
