@@ -36,8 +36,7 @@
 //   <name>_wakeups_per_s   the process's threads but the audio thread (see
 //                measure.h: threadusage)
 //   allocs       heap calls made by the callbacks
-//   rss_mb       growth of the process's resident memory from before the
-//                plug-in (or zita) was made to the start of the run
+// Memory: velloran_bench_memory (per instance, each in a fresh process).
 //
 // Run (about 20 s per case with its set-up):
 //   build/bench/velloran_bench_plugin
@@ -80,14 +79,12 @@ std::map<std::string, double>& zitartf()
 void BM_plugin_zita (benchmark::State& state)
 {
     const auto a = argsof (state);
-    const auto rss0 = benchsupport::residentbaseline();
     benchsupport::zitastereo zita;
     if (! zita.start (benchsupport::decayingnoise (2, static_cast<int> (std::round (benchsupport::hallseconds * rate))), a.block, a.realtime))
     {
         state.SkipWithError ("zita-convolver refused the configuration");
         return;
     }
-    const auto rss = benchsupport::residentbytes() - rss0;
     juce::AudioBuffer<float> buffer (2, a.block);
     benchsupport::noiseblocks noise (2, rate);
     const benchsupport::audiothreadpriority priority (a.realtime);
@@ -96,14 +93,12 @@ void BM_plugin_zita (benchmark::State& state)
                             [&] { zita.process (buffer.getArrayOfWritePointers()); });
     state.counters["late"] = zita.late;
     state.counters["fifo"] = priority.active ? 1 : 0;
-    state.counters["rss_mb"] = static_cast<double> (rss) / 1e6;
     zitartf()[keyof (a)] = state.counters["rtf"];
 }
 
 void BM_plugin (benchmark::State& state)
 {
     const auto a = argsof (state);
-    const auto rss0 = benchsupport::residentbaseline();
     auto p = benchsupport::makehall (rate, a.announced);
     const benchsupport::audiothreadpriority priority (a.realtime);
     const auto error = benchsupport::readyhall (*p, a.block);
@@ -112,7 +107,6 @@ void BM_plugin (benchmark::State& state)
         state.SkipWithError (error.c_str());
         return;
     }
-    const auto rss = benchsupport::residentbytes() - rss0;
     juce::AudioBuffer<float> buffer (2, a.block);
     juce::MidiBuffer midi;
     benchsupport::noiseblocks noise (2, rate);
@@ -124,7 +118,6 @@ void BM_plugin (benchmark::State& state)
     state.counters["late"] = static_cast<double> (p->convolution.latejobs() - late0);
     state.counters["builds"] = p->builder.buildsstarted.load() - builds0;
     state.counters["fifo"] = priority.active ? 1 : 0;
-    state.counters["rss_mb"] = static_cast<double> (rss) / 1e6;
     const auto zita = zitartf().find (keyof (a));
     if (zita != zitartf().end())
         state.counters["vs_zita"] = state.counters["rtf"] / zita->second;
