@@ -36,9 +36,10 @@
 //   <name>_wakeups_per_s   the process's threads but the audio thread (see
 //                measure.h: threadusage)
 //   allocs       heap calls made by the callbacks
+//   builds       impulse builds started during the run (expected 0)
 // Memory: velloran_bench_memory (per instance, each in a fresh process).
 //
-// Run (about 20 s per case with its set-up):
+// Run (10-15 s of audio per case plus its set-up, about 5 min in all):
 //   build/bench/velloran_bench_plugin
 //   build/bench/velloran_bench_plugin --benchmark_filter='block:256/rt:0'
 #include "bench/benchsupport.h"
