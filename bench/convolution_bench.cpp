@@ -3,13 +3,8 @@
 // thread that runs as a host's audio thread (SCHED_FIFO 50 where permitted;
 // the counter fifo says whether it was):
 //
-//   BM_zita       zita-convolver 4 (the reference): quantum = the block, smallest
-//                 partition max(64, block), largest 8192, its threads real-time
-//                 below the audio thread. process(true): the callback waits for
-//                 a level that is late, so that all of its work is done and
-//                 counted (with process(false) a level that cannot keep up is
-//                 skipped over: wrong output, and a CPU figure for less work).
-//                 It runs with one block of latency.
+//   BM_zita       zita-convolver 4 (the reference, see zitastereo.h), its
+//                 threads real-time below the audio thread.
 //   BM_juce       juce::dsp::Convolution as the processor used it before this
 //                 engine: non-uniform, head clamp(32 x block, 4096, 8192),
 //                 zero latency, its loader thread.
@@ -39,7 +34,7 @@
 
 #include "source/convolution/convolver.h"
 
-#include <zita-convolver.h>
+#include "bench/zitastereo.h"
 
 #include <atomic>
 #include <map>
@@ -73,14 +68,10 @@ std::map<std::string, double>& zitartf()
 
 juce::AudioBuffer<float> stereoimpulse (int length)
 {
+    const auto noise = benchsupport::decayingnoise (2, length);
     juce::AudioBuffer<float> impulse (2, length);
-    benchsupport::fillnoise (impulse, 1.0f, 3);
     for (int c = 0; c < 2; ++c)
-    {
-        auto* s = impulse.getWritePointer (c);
-        for (int i = 0; i < length; ++i)
-            s[i] *= 0.05f * std::exp (-6.9f * static_cast<float> (i) / static_cast<float> (length));
-    }
+        impulse.copyFrom (c, 0, noise[static_cast<size_t> (c)].data(), length);
     return impulse;
 }
 
@@ -115,37 +106,18 @@ void BM_zita (benchmark::State& state)
 {
     const auto a = argsof (state);
     const int length = static_cast<int> (a.impulseseconds * a.rate);
-    auto impulse = stereoimpulse (length);
     const auto rss0 = benchsupport::residentbytes();
-    Convproc zita;
-    const auto minpart = static_cast<uint32_t> (std::max (64, a.block));
-    if (zita.configure (2, 2, static_cast<uint32_t> (length), static_cast<uint32_t> (a.block), minpart, Convproc::MAXPART, 0.5f) != 0)
+    benchsupport::zitastereo zita;
+    if (! zita.start (benchsupport::decayingnoise (2, length), a.block, true))
     {
         state.SkipWithError ("zita-convolver refused the configuration");
         return;
     }
-    for (int c = 0; c < 2; ++c)
-        zita.impdata_create (static_cast<uint32_t> (c), static_cast<uint32_t> (c), 1, impulse.getWritePointer (c), 0, length);
-    // Its threads below the audio thread (SCHED_FIFO 50 when permitted), as
-    // a real-time client starts them.
-    const bool fifo = [] { benchsupport::audiothreadpriority probe; return probe.active; }();
-    zita.start_process (fifo ? 49 : 0, fifo ? SCHED_FIFO : SCHED_OTHER);
     const auto rss = benchsupport::residentbytes() - rss0;
     juce::AudioBuffer<float> buffer (2, a.block);
-    int late = 0;
-    pacedrun (state, a, buffer, [&]
-    {
-        for (int c = 0; c < 2; ++c)
-            std::copy_n (buffer.getReadPointer (c), a.block, zita.inpdata (static_cast<uint32_t> (c)));
-        late += (zita.process (true) & Convproc::FL_LATE) != 0 ? 1 : 0;
-        for (int c = 0; c < 2; ++c)
-            std::copy_n (zita.outdata (static_cast<uint32_t> (c)), a.block, buffer.getWritePointer (c));
-    });
-    zita.stop_process();
-    while (! zita.check_stop())
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    zita.cleanup();
-    state.counters["late"] = late;
+    pacedrun (state, a, buffer, [&] { zita.process (buffer.getArrayOfWritePointers()); });
+    zita.stop();
+    state.counters["late"] = zita.late;
     state.counters["rss_mb"] = static_cast<double> (rss) / 1e6;
     zitartf()[keyof (a)] = state.counters["rtf"];
 }
