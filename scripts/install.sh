@@ -8,7 +8,11 @@ jobs=$(nproc)
 export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=1
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$jobs"
+# What is installed and run below, nothing more: the test programs and the
+# benchmarks are built by scripts/test.sh (in the same folder, so that nothing
+# is compiled twice).
+cmake --build build -j"$jobs" --target Velloran_VST3 Velloran_LV2 Velloran_Standalone Velloran_clap \
+  velloran-render velloran-screenshot
 
 artefacts=build/Velloran_artefacts/Release
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"
@@ -29,5 +33,6 @@ echo "standalone: $(pwd)/$artefacts/Standalone/Velloran"
 mkdir -p build/demo
 build/velloran-render --quiet -o build/demo/velloran-demo.wav --picture build/demo/velloran-demo.png
 echo "renderer: $(pwd)/build/velloran-render (--help lists its options)"
+echo "screenshots of the editor: $(pwd)/build/velloran-screenshot (--help; needs an X display)"
 echo "demo: $(pwd)/build/demo/velloran-demo.wav"
 echo "picture: $(pwd)/build/demo/velloran-demo.png"

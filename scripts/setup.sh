@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tools and the tests need.
 # Idempotent and non-interactive; run as root (or it re-runs itself with sudo).
+#
+# Not needed: the curl and WebKitGTK development packages. The plug-in turns
+# JUCE's web browser and curl off (JUCE_WEB_BROWSER=0, JUCE_USE_CURL=0) and asks
+# for neither (NEEDS_WEB_BROWSER, NEEDS_CURL); Debian's JUCE package looks for
+# them when it is configured, but only as optional pkg-config modules, so the
+# configuration and the build go through without them.
 set -euo pipefail
 
 packages=(
@@ -9,9 +15,8 @@ packages=(
   libsoundtouch-dev libfftw3-dev libzita-convolver-dev
   libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
-  libgl-dev libgl1-mesa-dri mesa-utils xvfb xauth
+  libgl-dev libgl1-mesa-dri xvfb
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
-  libcurl4-openssl-dev libwebkit2gtk-4.0-dev
   libgtest-dev googletest libgmock-dev libbenchmark-dev liblilv-dev lv2-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-ipafont-gothic fonts-droid-fallback
 )

@@ -70,9 +70,10 @@ bool cycle (claphost::host& host, const claphost::instance& p, const claphost::x
     return drawn;
 }
 
-// The heap once the decoded artwork JUCE's image cache keeps for a few
-// seconds after each opening has gone: the host's loop runs until the heap
-// stops falling, at least 7 s.
+// The heap once what the editor's close left to JUCE's message loop has
+// run: the host's loop runs until the heap stops falling. (The decoded
+// artwork JUCE's image cache would keep for a few seconds goes when the
+// editor closes.)
 size_t settledheap (claphost::host& host, const claphost::instance& p)
 {
     size_t last = heapinuse();
@@ -80,7 +81,7 @@ size_t settledheap (claphost::host& host, const claphost::instance& p)
     {
         host.runeventloop (p.plugin, 500ms);
         const size_t now = heapinuse();
-        if (i >= 14 && now >= last)
+        if (i >= 2 && now >= last)
             return now;
         last = now;
     }

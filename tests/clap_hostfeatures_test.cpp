@@ -216,7 +216,8 @@ TEST (ClapModulation, ALengthOffsetRebuildsTheImpulseAfterTheDebounce)
     claphost::inputevents end;
     end.parammod (0, lengthid, 0.0);
     t.block (&end);
-    for (int i = 0; i < 50; ++i)
+    // The tail counts the longer impulse while it rings out (4.2 s).
+    for (int i = 0; i < 450; ++i)
         t.block();
     EXPECT_EQ (t.a.tail->get (t.a.plugin), before);
 }

@@ -78,6 +78,38 @@ TEST (Concurrency, ChannelCountChangesAndDestructionDuringBuilds)
     }
 }
 
+// Host automation applied on the audio thread (as the CLAP binding applies a
+// block's parameter events) writes the current program's values while the
+// host saves and loads the state on its main thread: every value read is one
+// that was written, and the saved states always load.
+TEST (Concurrency, AutomationOnTheAudioThreadDuringStateSaves)
+{
+    VelloranAudioProcessor p;
+    testsupport::prepare (p, 2, 48000.0, 256);
+    std::atomic<bool> stop { false };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (4);
+        while (! stop.load())
+        {
+            for (const char* id : { "dry", "wet", "density", "lowpass", "depth" })
+                p.apvts->getParameter (id)->setValueNotifyingHost (random.nextFloat());
+            buffer.clear();
+            p.processBlock (buffer, midi);
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+    {
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+        EXPECT_TRUE (p.loadstate (state.getData(), static_cast<int> (state.getSize())));
+    }
+    stop = true;
+    audio.join();
+}
+
 // A paste that fails half-way never shows a reader (here: one that copies the
 // curves under the guard as a build start does) an emptied or partial curve.
 TEST (Concurrency, FailedPastesNeverShowAnEmptyCurve)

@@ -113,6 +113,9 @@ clapgui::~clapgui()
         scaled->askresize = nullptr;
     toplevel.reset();
     window.reset();
+    // The artwork JUCE's image cache would keep decoded for a few seconds
+    // more goes with the editor (images another open editor holds stay).
+    juce::ImageCache::releaseUnusedImages();
     // The GL context's render thread and the driver's threads freed their
     // buffers into malloc's per-thread arenas, which keep the pages: each
     // open and close left a few megabytes resident until every arena had

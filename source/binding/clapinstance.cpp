@@ -141,14 +141,30 @@ bool instance::activate (double samplerate, uint32_t, uint32_t maxframes)
 
     const int block = static_cast<int> (maxframes);
     channelcount = static_cast<int> (layout.channels);
-    aliasscratch.assign (static_cast<size_t> (channelcount) * maxframes, 0.0f);
-    midi.ensureSize (16);
-
-    processor->setRateAndBufferSizeDetails (samplerate, block);
-    processor->setNonRealtime (offline);
-    // The processor takes its channel count from its bus layout, so the first
-    // block finds everything allocated and the first build under way.
-    processor->prepareToPlay (samplerate, block);
+    // Nothing here is sized by the largest block (which may be INT32_MAX
+    // frames): the processor works in pieces, and blocks reach it in chunks.
+    // Whatever cannot be allocated refuses the activation; no exception
+    // crosses the C interface.
+    try
+    {
+        blockchunk = std::min (maxframes, chunkframes);
+        scratch.setSize (std::max (channelcount, 1), static_cast<int> (blockchunk));
+        midi.ensureSize (16);
+        processor->setRateAndBufferSizeDetails (samplerate, block);
+        processor->setNonRealtime (offline);
+        // The processor takes its channel count from its bus layout, so the first
+        // block finds everything allocated and the first build under way.
+        processor->prepareToPlay (samplerate, block);
+    }
+    catch (const std::exception& e)
+    {
+        processor->releaseResources();
+        scratch = {};
+        processor->debug ("Could not activate at " + juce::String (samplerate, 0) + " Hz with " + juce::String (channelcount)
+                          + " channels: " + (dynamic_cast<const std::bad_alloc*> (&e) != nullptr ? juce::String ("not enough memory") : juce::String (e.what())));
+        forwardlog();
+        return false;
+    }
 
     activerate = samplerate;
     maxblock = maxframes;

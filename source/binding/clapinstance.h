@@ -218,11 +218,20 @@ private:
     uint32_t reportedtail = 0;
 
     // Audio scratch, sized in activate.
+    // `view` refers to the host's buffers; `scratch` (the layout's channels by
+    // `blockchunk` frames) carries blocks whose inputs alias other channels'
+    // outputs, and layouts of 32 channels or more (JUCE allocates a buffer's
+    // channel list for those whenever it is pointed at other memory).
     juce::AudioBuffer<float> view;
+    juce::AudioBuffer<float> scratch;
     juce::MidiBuffer midi;
-    std::vector<float> aliasscratch;
     static constexpr int maxchannels = static_cast<int> (maxlayoutchannels);
+    static constexpr int viewchannels = 31;
+    static constexpr uint32_t chunkframes = 4096;
     float* channels[maxchannels] {};
+    const float* inputs[maxchannels] {};
     int channelcount = 0;
+    bool throughscratch = false;
+    uint32_t blockchunk = 0;
 };
 } // namespace velloranclap

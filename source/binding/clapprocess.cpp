@@ -43,36 +43,24 @@ clap_process_status instance::process (const clap_process& p)
     {
         const auto& out = p.audio_outputs[0];
         channelcount = static_cast<int> (std::min<uint32_t> (out.channel_count, maxchannels));
-        for (int c = 0; c < channelcount; ++c)
-            channels[c] = out.data32[c];
         p.audio_outputs[0].constant_mask = 0;
-
         const clap_audio_buffer* in = p.audio_inputs_count > 0 && p.audio_inputs != nullptr
                                           && p.audio_inputs[0].data32 != nullptr
                                           ? &p.audio_inputs[0]
                                           : nullptr;
         const int inchannels = in != nullptr ? static_cast<int> (std::min<uint32_t> (in->channel_count, maxchannels)) : 0;
-        // Inputs are copied into the outputs first; an input that is another
-        // channel's output goes through the scratch buffer.
-        bool crossed = false;
-        for (int c = 0; c < std::min (inchannels, channelcount); ++c)
-            for (int d = 0; d < channelcount; ++d)
-                crossed = crossed || (d != c && in->data32[c] == channels[d]);
-        const bool scratchfits = aliasscratch.size() >= static_cast<size_t> (channelcount) * frames;
         for (int c = 0; c < channelcount; ++c)
         {
-            if (c >= inchannels || in->data32[c] == nullptr)
-                std::fill (channels[c], channels[c] + frames, 0.0f);
-            else if (crossed && scratchfits)
-                std::copy (in->data32[c], in->data32[c] + frames, aliasscratch.data() + static_cast<size_t> (c) * frames);
-            else if (in->data32[c] != channels[c])
-                std::memmove (channels[c], in->data32[c], frames * sizeof (float));
+            channels[c] = out.data32[c];
+            inputs[c] = c < inchannels ? in->data32[c] : nullptr;
         }
-        if (crossed && scratchfits)
-            for (int c = 0; c < std::min (inchannels, channelcount); ++c)
-                if (in->data32[c] != nullptr)
-                    std::copy (aliasscratch.data() + static_cast<size_t> (c) * frames,
-                               aliasscratch.data() + static_cast<size_t> (c + 1) * frames, channels[c]);
+        // An input that is another channel's output is read before any
+        // output is written: such blocks go through the scratch buffer.
+        bool crossed = false;
+        for (int c = 0; c < channelcount; ++c)
+            for (int d = 0; d < channelcount && inputs[c] != nullptr; ++d)
+                crossed = crossed || (d != c && inputs[c] == channels[d]);
+        throughscratch = crossed || channelcount > viewchannels;
     }
 
     // Host events at their sample position: the block is split there.
@@ -103,12 +91,43 @@ clap_process_status instance::process (const clap_process& p)
     return clap_process_continue;
 }
 
+// In chunks of at most `blockchunk` frames: the scratch buffer is sized for one,
+// whatever largest block the host announced.
 void instance::render (uint32_t start, uint32_t end)
 {
     if (end <= start || channelcount == 0)
         return;
-    view.setDataToReferTo (channels, channelcount, static_cast<int> (start), static_cast<int> (end - start));
-    processor->processBlock (view, midi);
+    for (uint32_t at = start; at < end;)
+    {
+        const uint32_t n = std::min (end - at, std::max (blockchunk, 1u));
+        if (throughscratch)
+        {
+            scratch.setSize (channelcount, static_cast<int> (n), false, false, true);
+            for (int c = 0; c < channelcount; ++c)
+            {
+                if (inputs[c] != nullptr)
+                    scratch.copyFrom (c, 0, inputs[c] + at, static_cast<int> (n));
+                else
+                    scratch.clear (c, 0, static_cast<int> (n));
+            }
+            processor->processBlock (scratch, midi);
+            for (int c = 0; c < channelcount; ++c)
+                std::copy_n (scratch.getReadPointer (c), n, channels[c] + at);
+        }
+        else
+        {
+            for (int c = 0; c < channelcount; ++c)
+            {
+                if (inputs[c] == nullptr)
+                    std::fill_n (channels[c] + at, n, 0.0f);
+                else if (inputs[c] != channels[c])
+                    std::memmove (channels[c] + at, inputs[c] + at, n * sizeof (float));
+            }
+            view.setDataToReferTo (channels, channelcount, static_cast<int> (at), static_cast<int> (n));
+            processor->processBlock (view, midi);
+        }
+        at += n;
+    }
 }
 
 uint32_t instance::tail() const

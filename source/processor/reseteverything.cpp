@@ -10,6 +10,13 @@
 void VelloranAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     builder.claimwaiting();
+    // An allocation that fails (std::bad_alloc reaches the caller) must not
+    // leave the claim taken.
+    struct releaser
+    {
+        impulsebuilder& b;
+        ~releaser() { b.release(); }
+    } const claim { builder };
     blocksize = std::max (0, samplesPerBlock);
     samplerate = std::isfinite (sampleRate) && sampleRate >= 1.0 && sampleRate <= 1.0e7 ? static_cast<int> (sampleRate) : 0;
     const int layoutchannels = std::max (getTotalNumInputChannels(), getTotalNumOutputChannels());
@@ -18,7 +25,6 @@ void VelloranAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     reseteverything();
     lastoffline = isNonRealtime();
     startifprepared (lastoffline, true);
-    builder.release();
 }
 
 // Callers hold the builder's claim.

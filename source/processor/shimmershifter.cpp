@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <vector>
 
-shimmershifter::shimmershifter() : juce::Thread ("shimmerpitchthread") {}
+shimmershifter::shimmershifter() { tuning.run = [this] { tunespare(); }; }
 
-shimmershifter::~shimmershifter() { stopThread (-1); }
+shimmershifter::~shimmershifter()
+{
+    if (attached)
+        backgroundpool::detach (tuning);
+}
 
 void shimmershifter::configure (int samplerate, int channels, int pitch, int maxframes)
 {
-    stopThread (-1);
+    if (attached)
+        backgroundpool::await (tuning);
     // Feeding far more than one piece at once grows every internal FIFO beyond
     // what steady-state pieces at any pitch need (they never shrink).
     const int warmframes = std::max (16384, 4 * maxframes);
@@ -30,7 +35,9 @@ void shimmershifter::configure (int samplerate, int channels, int pitch, int max
     }
     wanted = pitch;
     sparestate = helperowned;
-    startThread();
+    if (! attached)
+        backgroundpool::attach (tuning);
+    attached = true;
 }
 
 void shimmershifter::setpitch (int pitch, bool offline)
@@ -45,13 +52,15 @@ void shimmershifter::setpitch (int pitch, bool offline)
         pitches[current] = pitch;
         return;
     }
-    wanted.store (pitch, std::memory_order_release);
+    if (wanted.exchange (pitch, std::memory_order_acq_rel) != pitch)
+        backgroundpool::queue (tuning);
     if (sparestate.load (std::memory_order_acquire) != ready)
         return;
     if (pitches[spare] == pitch)
         active = static_cast<int> (spare);
     // Either way the spare goes back: to be cleared, or retuned to the newer pitch.
     sparestate.store (helperowned, std::memory_order_release);
+    backgroundpool::queue (tuning);
 }
 
 void shimmershifter::clear() { shifters[static_cast<size_t> (active.load())].clear(); }
@@ -67,24 +76,19 @@ int shimmershifter::process (soundtouch::SoundTouch& shifter, float* interleaved
     return static_cast<int> (shifter.receiveSamples (interleaved, static_cast<unsigned int> (frames)));
 }
 
-void shimmershifter::run()
+void shimmershifter::tunespare()
 {
-    while (! threadShouldExit())
+    if (sparestate.load (std::memory_order_acquire) != helperowned)
+        return;
+    const int pitch = wanted.load (std::memory_order_acquire);
+    // The audio thread never touches the spare while the pool owns it.
+    const auto spare = static_cast<size_t> (1 - active.load());
+    if (pitches[spare] != pitch || shifters[spare].numSamples() > 0)
     {
-        if (sparestate.load (std::memory_order_acquire) == helperowned)
-        {
-            const int pitch = wanted.load (std::memory_order_acquire);
-            // The audio thread never touches the spare while the helper owns it.
-            const auto spare = static_cast<size_t> (1 - active.load());
-            if (pitches[spare] != pitch || shifters[spare].numSamples() > 0)
-            {
-                shifters[spare].clear();
-                shifters[spare].setPitchSemiTones (pitch);
-                pitches[spare] = pitch;
-            }
-            if (pitch != pitches[static_cast<size_t> (active)])
-                sparestate.store (ready, std::memory_order_release);
-        }
-        wait (50);
+        shifters[spare].clear();
+        shifters[spare].setPitchSemiTones (pitch);
+        pitches[spare] = pitch;
     }
+    if (pitch != pitches[static_cast<size_t> (active)])
+        sparestate.store (ready, std::memory_order_release);
 }

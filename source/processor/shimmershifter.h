@@ -1,32 +1,34 @@
 #pragma once
 // The pitch shifter of the shimmer path, with pitch changes prepared off the
 // audio thread. Changing a SoundTouch pitch rebuilds its anti-alias filter
-// (heap allocations), so a spare shifter is tuned on a helper thread and the
-// audio thread swaps it in at the start of a block, lock-free. The swapped-out
-// shifter goes back to the helper for the next change. Rendering offline, the
-// pitch is changed in place (allocation is allowed there and timing must not
-// depend on another thread).
+// (heap allocations), so a spare shifter is tuned on the shared background
+// pool (a task queued when a new pitch is wanted) and the audio thread swaps
+// it in at the start of a block, lock-free. The swapped-out shifter goes back
+// to the pool for the next change. Rendering offline, the pitch is changed in
+// place (allocation is allowed there and timing must not depend on another
+// thread).
+#include "framework/backgroundpool.h"
+
 #include <SoundTouch.h>
-#include <juce_core/juce_core.h>
 
 #include <array>
 #include <atomic>
 
-class shimmershifter : private juce::Thread
+class shimmershifter
 {
 public:
     shimmershifter();
-    ~shimmershifter() override;
+    ~shimmershifter();
 
-    // Stops the helper, sets rate, channels and pitch on both shifters, runs
-    // silence through them at the extreme pitches so that their buffers reach
-    // the size that pieces of `maxframes` frames need, and restarts the helper.
-    // Allocates; not while `process` may run.
+    // Waits for the tuning task, sets rate, channels and pitch on both
+    // shifters, runs silence through them at the extreme pitches so that their
+    // buffers reach the size that pieces of `maxframes` frames need. Allocates;
+    // not while `process` may run.
     void configure (int samplerate, int channels, int pitch, int maxframes);
 
     // Audio thread, once per block: asks for `pitch` and swaps in a tuned spare
     // when one is ready (or retunes in place when `offline`). No allocation, no
-    // lock in realtime mode; the helper has a tuned spare ready within about 50 ms.
+    // lock in realtime mode (a semaphore post when the pool has work).
     void setpitch (int pitch, bool offline);
 
     // Audio thread: feed `frames` interleaved frames and take up to `frames`
@@ -39,7 +41,8 @@ public:
     int activepitch() const { return pitches[static_cast<size_t> (active.load())].load(); }
 
 private:
-    void run() override;
+    // The pool's task: tunes the spare to the wanted pitch.
+    void tunespare();
     static int process (soundtouch::SoundTouch& shifter, float* interleaved, int frames);
 
     enum : int
@@ -54,4 +57,6 @@ private:
     std::atomic<int> active { 0 };
     std::atomic<int> wanted { 0 };
     std::atomic<int> sparestate { helperowned };
+    backgroundpool::task tuning;
+    bool attached = false;
 };
