@@ -1,7 +1,11 @@
+#include "framework/numbertext.h"
 #include "source/processor/parameters.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
 
 using namespace valuetext;
 
@@ -62,6 +66,31 @@ TEST (Parameters, FromTextTable)
     EXPECT_EQ (frompitch ("7 semitones"), 7);
     EXPECT_EQ (frompitch ("abc"), 0);
     EXPECT_EQ (fromqn ("99999999999999"), 16);
+}
+
+// A number beyond the double range is the largest number of its sign, and is
+// limited to the parameter's range like any other number beyond it.
+TEST (Parameters, NumbersBeyondTheDoubleRangeAreClamped)
+{
+    const std::string nines (400, '9');
+    struct row
+    {
+        const floatfromtext& fn;
+        std::string text;
+        float expected;
+    };
+    const row rows[] = {
+        { frompercent, "1e400%", 1.0f },         { frompercent, "-1e400%", 0.0f },        { frompercent, "1e39%", 1.0f },
+        { fromlength, nines, 1.0f },             { fromlength, nines + "ms", 1.0f },      { fromlength, "-" + nines, 0.0f },
+        { fromnormalized, "1e400", 1.0f },       { fromnormalized, "-1e999", 0.0f },      { fromcutoff, "1e400hz", 1.0f },
+        { fromcutoff, "1e400k", 1.0f },          { fromresonance, "1e400", 1.0f },        { fromresonance, "-1e400", 0.0f },
+        { fromspeed, "1e400hz", 1.0f },          { fromspeed, "1e-400", 0.0f },
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ (r.fn (juce::String (r.text)), r.expected) << r.text.substr (0, 12);
+    EXPECT_EQ (numbertext::leadingnumber ("1e400"), std::numeric_limits<double>::max());
+    EXPECT_EQ (numbertext::leadingnumber ("-" + nines), std::numeric_limits<double>::lowest());
+    EXPECT_EQ (numbertext::leadingnumber ("1e-400"), 0.0);
 }
 
 TEST (Parameters, HostParametersMatchTheTable)
