@@ -196,6 +196,7 @@ private:
     double activerate = 0.0;
     uint32_t maxblock = 0;
     uint32_t reportedtail = 0;
+    uint32_t seenbursts = 0; // audio thread: bursts of non-finite input already announced
 
     // Audio scratch, sized in activate.
     juce::AudioBuffer<float> view;

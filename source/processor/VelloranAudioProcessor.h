@@ -8,6 +8,7 @@
 #include "source/presets/linereader.h"
 
 #include "source/convolution/convolver.h"
+#include "source/processor/nonfiniteinput.h"
 #include "source/processor/shimmershifter.h"
 #include <juce_dsp/juce_dsp.h>
 
@@ -24,6 +25,20 @@ public:
     // layout (third-order ambisonic) would abort the host.
     static constexpr int maxshimmerchannels = 15;
     static constexpr double maxsyncedseconds = 30.0;
+    // Sample rates the processor runs at; at any other rate blocks pass
+    // through untouched (and the CLAP binding refuses to activate).
+    static constexpr double minimumrate = 8000.0;
+    static constexpr double maximumrate = 768000.0;
+    static bool israteaccepted (double rate) { return rate >= minimumrate && rate <= maximumrate; }
+    // "Sample rate 4000 Hz is not supported (8000 to 768000 Hz)".
+    static juce::String unsupportedratetext (double rate);
+    // A rate as a message names it: "44100", "44100.5", "nan".
+    static juce::String ratetext (double rate);
+    // The wet path's input is limited to this magnitude (+120 dBFS): far above
+    // any real signal, and low enough that the vibrato, the pitch shifter and
+    // the convolution (the longest impulse sums some 2e7 products) stay finite
+    // for any finite input.
+    static constexpr float wetinputlimit = 1.0e6f;
 
     VelloranAudioProcessor();
     ~VelloranAudioProcessor() override;
@@ -35,6 +50,8 @@ public:
     // Clears the delay line, the engines' and the pitch shifter's signal state
     // (audio thread; no allocation). The impulse in use stays.
     void reset() override;
+    // Input samples that are not finite numbers are replaced by silence in
+    // place (dry path included) and counted in `nonfinite`.
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
     bool acceptsMidi() const override { return false; }
@@ -100,6 +117,12 @@ public:
     // (tools and tests; no audio may be processed meanwhile). The impulse then
     // waits in `builder.impulsegen` for the next block's hand-off.
     bool buildimpulsenow();
+
+    // Input samples that were not finite numbers: counted by the audio thread.
+    nonfiniteinput nonfinite;
+    // A thread that may log (message thread, CLAP main thread): writes one log
+    // line for each burst of such samples not reported yet.
+    void reportnonfiniteinput();
 
     // Cancels a build under way (any thread).
     void cancelbuild() { builder.cancel(); }
@@ -179,6 +202,7 @@ private:
     void tracktempo();
     void handoff();
     void takeoverparametertargets();
+    void silencenonfinite (juce::AudioBuffer<float>& buffer);
     void vibrato (const juce::AudioBuffer<float>& input, int start, int length);
     void shimmer (int length, bool assigned);
     void convolve (int length, bool assigned);
