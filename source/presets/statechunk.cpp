@@ -4,7 +4,13 @@
 // Loading reads the whole chunk first and changes nothing unless all of it
 // reads: a damaged or cut chunk is refused and logged, and the instance keeps
 // every program as it was (no mix of old and new programs).
+//
+// A cut chunk is told from a whole one by its last line: every line is written
+// with its line feed, so a chunk whose last field ends without one lost bytes
+// (a chunk without the final zero byte is whole). Chunks hosts have stored all
+// end that way, so none of them is refused for it.
 #include "framework/numbertext.h"
+#include "source/curves/curveparams.h"
 #include "source/presets/linereader.h"
 #include "source/processor/VelloranAudioProcessor.h"
 
@@ -13,11 +19,25 @@
 
 namespace
 {
-std::string onelinename (const juce::String& name)
+// "program 3 ("stutter")": numbered as hosts and the renderer number them.
+juce::String programlabel (int index, const juce::String& name)
 {
-    return name.replaceCharacters ("\r\n", "  ").toStdString();
+    return "program " + juce::String (index + 1) + " (\"" + name + "\")";
+}
+
+juce::String nameline (std::string_view line)
+{
+    // A character takes at most 4 bytes: what lies beyond is cut anyway.
+    const auto head = line.substr (0, static_cast<size_t> (VelloranAudioProcessor::maxnamelength) * 4);
+    return VelloranAudioProcessor::programname (juce::String::fromUTF8 (head.data(), static_cast<int> (head.size())));
 }
 } // namespace
+
+juce::String VelloranAudioProcessor::programname (const juce::String& name)
+{
+    // A line break would shift every later line of the saved state.
+    return name.replaceCharacters ("\r\n", "  ").substring (0, maxnamelength);
+}
 
 void VelloranAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
@@ -29,7 +49,7 @@ void VelloranAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         for (int k = 0; k < programcount; ++k)
         {
             const auto& slot = presets[static_cast<size_t> (k)];
-            text += onelinename (slot.name) + "\n" + std::to_string (slot.seed.load()) + "\n";
+            text += programname (slot.name).toStdString() + "\n" + std::to_string (slot.seed.load()) + "\n";
             for (int j = 0; j < paramcount; ++j)
                 text += numbertext::formatfloat (slot.values[static_cast<size_t> (j)]) + "\n";
             for (const auto& c : slot.curves)
@@ -42,13 +62,12 @@ void VelloranAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     destData.append (&zero, 1);
 }
 
-// Reads the whole chunk; throws the number readers' errors. Values are limited
-// to their parameter's range; a curve that breaks the curve invariants is
-// replaced by its default and noted.
-VelloranAudioProcessor::parsedstate VelloranAudioProcessor::parsestate (std::string_view text) const
+// Reads the whole chunk; throws the number readers' errors, or "the state is
+// cut short". Values are limited to their parameter's range; a curve that
+// breaks the curve invariants is replaced by its default and noted.
+VelloranAudioProcessor::parsedstate VelloranAudioProcessor::parsestate (linereader& lines) const
 {
     parsedstate state;
-    linereader lines (text);
     numbertext::readint (lines.next());
     state.currentpreset = std::clamp (numbertext::readint (lines.next()), 0, programcount - 1);
     state.selectedslot = std::clamp (numbertext::readint (lines.next()), 0, 4);
@@ -57,8 +76,7 @@ VelloranAudioProcessor::parsedstate VelloranAudioProcessor::parsestate (std::str
     for (int k = 0; k < programcount; ++k)
     {
         auto& slot = state.slots[static_cast<size_t> (k)];
-        const auto name = lines.next();
-        slot.name = juce::String::fromUTF8 (name.data(), static_cast<int> (name.size()));
+        slot.name = nameline (lines.next());
         slot.seed = numbertext::readint64 (lines.next());
         for (int j = 0; j < paramcount; ++j)
             slot.values[static_cast<size_t> (j)] = clampedvalue (j, numbertext::readfloat (lines.next()));
@@ -67,14 +85,16 @@ VelloranAudioProcessor::parsedstate VelloranAudioProcessor::parsestate (std::str
             auto points = readstatecurve (lines);
             if (! curve::isvalid (points))
             {
-                state.notes.add ("Error loading saved data: Invalid point data in " + pots.curves[c].name + " of program "
-                                 + juce::String (k) + ", reset to its default");
+                state.resetcurves.add ("Invalid point data in the " + curvetitle (static_cast<int> (c)) + " curve of "
+                                       + programlabel (k, slot.name));
                 points = curve (pots.curves[c].defaultcurve, ',').points;
             }
             slot.curves.push_back (curve (pots.curves[c].defaultcurve, ','));
             slot.curves.back().points = std::move (points);
         }
     }
+    if (! lines.lastended())
+        throw std::invalid_argument ("the state is cut short");
     return state;
 }
 
@@ -101,25 +121,34 @@ std::vector<point> VelloranAudioProcessor::readstatecurve (linereader& lines)
     return points;
 }
 
-bool VelloranAudioProcessor::loadstate (const void* data, int sizeInBytes)
+bool VelloranAudioProcessor::loadstate (const void* data, int sizeInBytes, stateproblems* problems)
 {
     std::string text;
     if (data != nullptr && sizeInBytes > 0)
         text = juce::String::createStringFromData (data, sizeInBytes).toStdString();
 
+    stateproblems found;
     parsedstate state;
+    linereader lines (text);
     try
     {
-        state = parsestate (text);
+        state = parsestate (lines);
     }
     catch (const std::exception& e)
     {
-        debug (juce::String ("Error loading saved data: ") + e.what());
-        return false;
+        found.error = e.what();
     }
     catch (...)
     {
-        debug ("Error loading saved data");
+        found.error = "unknown error";
+    }
+    if (found.error.isNotEmpty())
+    {
+        found.line = lines.linenumber();
+        debug ("Error loading saved data: " + found.error + " (line " + juce::String (found.line)
+               + "); the state was refused and nothing changed");
+        if (problems != nullptr)
+            *problems = found;
         return false;
     }
 
@@ -131,8 +160,11 @@ bool VelloranAudioProcessor::loadstate (const void* data, int sizeInBytes)
     }
     currentpreset = state.currentpreset;
     selectedslot = state.selectedslot;
-    for (const auto& note : state.notes)
-        debug (note);
+    for (const auto& reset : state.resetcurves)
+        debug ("Error loading saved data: " + reset + "; that curve was reset to its default");
+    found.resetcurves = state.resetcurves;
+    if (problems != nullptr)
+        *problems = found;
     applycurrentslot (true);
     return true;
 }

@@ -88,8 +88,7 @@ void VelloranAudioProcessor::changeProgramName (int index, const juce::String& n
 {
     if (index < 0 || index >= programcount)
         return;
-    // A line break would shift every later line of the saved state.
-    presets[static_cast<size_t> (index)].name = name.replaceCharacters ("\r\n", "  ");
+    presets[static_cast<size_t> (index)].name = programname (name);
 }
 
 int VelloranAudioProcessor::findcurve (int curvenumber) const

@@ -68,11 +68,28 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     // Loads a chunk through `loadstate`.
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // What a state load found, for a caller that reports it in its own words
+    // (the renderer); the log gets the same facts.
+    struct stateproblems
+    {
+        // Why the chunk was refused ("stof", "the state is cut short") and the
+        // line where reading stopped; empty when the chunk loaded.
+        juce::String error;
+        int line = 0;
+        // Curves that broke the curve rules and were reset to their defaults:
+        // "Invalid point data in the Volume curve of program 1 ("hall")".
+        juce::StringArray resetcurves;
+    };
     // Loads a state chunk (host thread). The whole chunk is read before anything
-    // changes: a chunk that does not read is refused, logged, and leaves every
-    // program, the current program and the selection as they were; returns
-    // false then. On success the current slot is applied to the parameters.
-    bool loadstate (const void* data, int sizeInBytes);
+    // changes: a chunk that does not read, or is cut short (its last line
+    // without its line feed), is refused, logged, and leaves every program,
+    // the current program and the selection as they were; returns false then.
+    // On success the current slot is applied to the parameters.
+    bool loadstate (const void* data, int sizeInBytes, stateproblems* problems = nullptr);
+    // Program names are one line of at most this many characters (longer
+    // names, from a state or the host, are cut there).
+    static constexpr int maxnamelength = 256;
+    static juce::String programname (const juce::String& name);
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // juce::AudioProcessorValueTreeState::Listener — any thread; lock-free.
@@ -188,9 +205,9 @@ private:
         int selectedslot = 0;
         std::vector<pluginpreset> slots;
         // Curves replaced by their defaults, for the log.
-        juce::StringArray notes;
+        juce::StringArray resetcurves;
     };
-    parsedstate parsestate (std::string_view text) const;
+    parsedstate parsestate (linereader& lines) const;
     static std::vector<point> readstatecurve (linereader& lines);
     float clampedvalue (int parameterindex, float value) const;
 
