@@ -168,9 +168,10 @@ std::string helptext()
 
 usage: velloran-render [options] [input] [output]
 
-  input    a WAV, AIFF or FLAC file with 1 to 64 channels; without one, a
-           short synthesised demo sound (stereo, 48 kHz) is rendered. The
-           frames a file really holds are rendered, whatever its header
+  input    a WAV, AIFF or FLAC file: 1 to 64 channels, 8000 to 768000 Hz,
+           integer samples of 1 to 32 bits or 32- or 64-bit floats; without
+           one, a short synthesised demo sound (stereo, 48 kHz) is rendered.
+           The frames a file really holds are rendered, whatever its header
            claims (a cut file, one left by a streaming writer), with a warning
   output   a WAV file at the input's sample rate (default: <input>-velloran.wav
            beside the input, or velloran-demo.wav for the demo); written to a

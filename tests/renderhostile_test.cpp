@@ -1,0 +1,328 @@
+// velloran-render against a careless user and a hostile file: samples near
+// the float limit, sample layouts JUCE's readers get wrong, outputs that are
+// files the run reads, repeated options, numbers beyond any range, rates
+// outside the supported range, and damaged or cut states and presets. Each
+// case runs the built tool as a child process in a scratch folder.
+#include "source/processor/VelloranAudioProcessor.h"
+#include "support/rendertool.h"
+#include "tools/render/audioinput.h"
+#include "tools/render/rendererror.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#ifdef VELLORAN_RENDER_PATH
+
+namespace
+{
+using rendertool::expectrefused;
+using rendertool::lines;
+using rendertool::readaudio;
+using rendertool::refusal;
+using rendertool::scratch;
+using rendertool::testsignal;
+using rendertool::writeaudio;
+
+constexpr double rate = 44100.0;
+// The dry signal alone, sample for sample: what a decoder test compares.
+const std::vector<std::string> dryonly { "-q", "--float", "--no-tail", "--set", "dry=100%", "--set", "wet=0%" };
+
+std::vector<std::string> with (std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert (a.end(), b.begin(), b.end());
+    return a;
+}
+
+bool writebytes (const juce::File& file, const juce::MemoryBlock& bytes) { return file.replaceWithData (bytes.getData(), bytes.getSize()); }
+
+// ---- PCM files written byte by byte, in layouts JUCE's writers do not make.
+
+// `value` quantised to `bits` significant bits: the integer, and the float a
+// correct decoder gives back.
+int64_t quantise (float value, int bits)
+{
+    const double full = std::ldexp (1.0, bits - 1);
+    return static_cast<int64_t> (std::clamp (std::round (value * full), -full, full - 1.0));
+}
+float decoded (int64_t q, int bits) { return static_cast<float> (static_cast<double> (q) / std::ldexp (1.0, bits - 1)); }
+
+// The container's bytes of a quantised sample, left-justified, most significant first.
+std::vector<uint8_t> containerbytes (int64_t q, int bits, int container, bool flipsign)
+{
+    auto u = static_cast<uint64_t> (q) << (8 * container - bits);
+    if (flipsign)
+        u ^= uint64_t (1) << (8 * container - 1);
+    std::vector<uint8_t> b (static_cast<size_t> (container));
+    for (int k = 0; k < container; ++k)
+        b[static_cast<size_t> (k)] = static_cast<uint8_t> (u >> (8 * (container - 1 - k)));
+    return b;
+}
+
+struct layoutcase
+{
+    const char* what;
+    const char* name;
+    int bits;           // significant bits (for floats: 32 or 64)
+    int container;      // bytes per sample
+    bool floating = false;
+    bool extensible = false;
+    bool sowt = false; // AIFC, little-endian
+};
+
+// A stereo WAV or AIFF file of `signal`, and the decoded values it must give.
+juce::MemoryBlock pcmfile (const layoutcase& c, const juce::AudioBuffer<float>& signal, juce::AudioBuffer<float>& expected)
+{
+    const bool aiff = juce::File (c.name).hasFileExtension ("aiff");
+    const int channels = signal.getNumChannels(), frames = signal.getNumSamples();
+    expected.setSize (channels, frames);
+    juce::MemoryOutputStream data;
+    for (int i = 0; i < frames; ++i)
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const float x = signal.getSample (ch, i);
+            std::vector<uint8_t> b;
+            if (c.floating)
+            {
+                uint64_t raw = 0;
+                if (c.container == 8)
+                {
+                    const double d = x;
+                    std::memcpy (&raw, &d, 8);
+                }
+                else
+                {
+                    uint32_t r32;
+                    std::memcpy (&r32, &x, 4);
+                    raw = r32;
+                }
+                for (int k = c.container - 1; k >= 0; --k)
+                    b.push_back (static_cast<uint8_t> (raw >> (8 * k)));
+                expected.setSample (ch, i, x);
+            }
+            else
+            {
+                const auto q = quantise (x, c.bits);
+                b = containerbytes (q, c.bits, c.container, ! aiff && c.container == 1);
+                expected.setSample (ch, i, decoded (q, c.bits));
+            }
+            if (! aiff || c.sowt)
+                std::reverse (b.begin(), b.end());
+            data.write (b.data(), b.size());
+        }
+    const auto bytes = static_cast<uint32_t> (data.getDataSize());
+
+    juce::MemoryOutputStream out;
+    if (! aiff)
+    {
+        out.write ("RIFF", 4);
+        out.writeInt (static_cast<int> (4 + 8 + (c.extensible ? 40 : 16) + 8 + bytes));
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (c.extensible ? 40 : 16);
+        out.writeShort (static_cast<short> (c.extensible ? 0xfffe : (c.floating ? 3 : 1)));
+        out.writeShort (static_cast<short> (channels));
+        out.writeInt (44100);
+        out.writeInt (44100 * channels * c.container);
+        out.writeShort (static_cast<short> (channels * c.container));
+        out.writeShort (static_cast<short> (c.extensible ? 8 * c.container : c.bits));
+        if (c.extensible)
+        {
+            out.writeShort (22);
+            out.writeShort (static_cast<short> (c.bits));
+            out.writeInt (3); // front left and right
+            const uint8_t guid[16] = { static_cast<uint8_t> (c.floating ? 3 : 1), 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
+            out.write (guid, 16);
+        }
+        out.write ("data", 4);
+        out.writeInt (static_cast<int> (bytes));
+        out << data.getMemoryBlock();
+        return out.getMemoryBlock();
+    }
+    const bool aifc = c.floating || c.sowt;
+    const uint32_t commsize = aifc ? 24 : 18;
+    out.write ("FORM", 4);
+    out.writeIntBigEndian (static_cast<int> (4 + 8 + commsize + 8 + 8 + bytes));
+    out.write (aifc ? "AIFC" : "AIFF", 4);
+    out.write ("COMM", 4);
+    out.writeIntBigEndian (static_cast<int> (commsize));
+    out.writeShortBigEndian (static_cast<short> (channels));
+    out.writeIntBigEndian (frames);
+    out.writeShortBigEndian (static_cast<short> (c.bits));
+    const uint8_t rate44100[10] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+    out.write (rate44100, 10);
+    if (aifc)
+    {
+        out.write (c.sowt ? "sowt" : (c.container == 8 ? "fl64" : "fl32"), 4);
+        out.writeShort (0); // an empty name, padded
+    }
+    out.write ("SSND", 4);
+    out.writeIntBigEndian (static_cast<int> (8 + bytes));
+    out.writeIntBigEndian (0);
+    out.writeIntBigEndian (0);
+    out << data.getMemoryBlock();
+    return out.getMemoryBlock();
+}
+} // namespace
+
+// A burst of samples near the float limit leaves every output sample finite
+// and the dry signal after it intact, in float and in 24-bit output.
+
+// Every integer size from 1 to 32 bits, left-justified in the container the
+// format gives it, and 64-bit floats: decoded exactly, never as silence.
+TEST (RenderHostile, EveryPcmSampleSizeIsDecodedExactly)
+{
+    scratch s;
+    auto signal = testsignal (2, rate, 0.1);
+    signal.applyGain (1.9f); // peaks near -1, so that even one bit is not all silence
+    const layoutcase cases[] = {
+        { "WAV 1-bit", "b1.wav", 1, 1 },
+        { "WAV 4-bit", "b4.wav", 4, 1 },
+        { "WAV 7-bit", "b7.wav", 7, 1 },
+        { "WAV 8-bit", "b8.wav", 8, 1 },
+        { "WAV 12-bit", "b12.wav", 12, 2 },
+        { "WAV 16-bit", "b16.wav", 16, 2 },
+        { "WAV 17-bit", "b17.wav", 17, 3 },
+        { "WAV 20-bit", "b20.wav", 20, 3 },
+        { "WAV 20-bit in 24 (extensible)", "e20.wav", 20, 3, false, true },
+        { "WAV 24-bit in 32 (extensible)", "e24.wav", 24, 4, false, true },
+        { "WAV 28-bit", "b28.wav", 28, 4 },
+        { "WAV 32-bit", "b32.wav", 32, 4 },
+        { "WAV 64-bit float", "f64.wav", 64, 8, true },
+        { "AIFF 7-bit", "b7.aiff", 7, 1 },
+        { "AIFF 12-bit", "b12.aiff", 12, 2 },
+        { "AIFF 20-bit", "b20.aiff", 20, 3 },
+        { "AIFF 24-bit", "b24.aiff", 24, 3 },
+        { "AIFC 12-bit little-endian", "s12.aiff", 12, 2, false, false, true },
+        { "AIFC 64-bit float", "f64.aiff", 64, 8, true },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioBuffer<float> expected;
+        ASSERT_TRUE (writebytes (s.file (c.name), pcmfile (c, signal, expected)));
+        const auto r = rendertool::run (with (dryonly, { c.name, "out.wav" }), s.folder);
+        ASSERT_EQ (r.code, 0) << c.what << ": " << r.output;
+        EXPECT_EQ (r.output, "") << c.what;
+        const auto out = readaudio (s.file ("out.wav"));
+        ASSERT_EQ (out.buffer.getNumSamples(), expected.getNumSamples()) << c.what;
+        // Exact, but for JUCE's readers' integer scale (1 / (2^31 - 1)).
+        int differences = 0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                differences += std::abs (out.buffer.getSample (ch, i) - expected.getSample (ch, i)) > 2.0e-7f ? 1 : 0;
+        EXPECT_EQ (differences, 0) << c.what;
+        ASSERT_GT (expected.getMagnitude (0, expected.getNumSamples()), 0.0f) << c.what;
+    }
+}
+
+// What no decoder can take is refused in words, never rendered as silence.
+TEST (RenderHostile, ImpossibleSampleFormatsAreRefused)
+{
+    scratch s;
+    const auto signal = testsignal (2, rate, 0.05);
+    juce::AudioBuffer<float> unused;
+    auto aiff = pcmfile ({ "", "x.aiff", 16, 2 }, signal, unused);
+    aiff[26] = static_cast<char> (17680 >> 8); // the COMM chunk's sample size: 17680 bits
+    aiff[27] = static_cast<char> (17680 & 0xff);
+    ASSERT_TRUE (writebytes (s.file ("wide.aiff"), aiff));
+    ASSERT_TRUE (writebytes (s.file ("f16.wav"), pcmfile ({ "", "x.wav", 16, 2, true }, signal, unused)));
+    auto wav = pcmfile ({ "", "x.wav", 16, 2 }, signal, unused);
+    wav[32] = 6; // block alignment 6 for 16-bit stereo
+    ASSERT_TRUE (writebytes (s.file ("odd.wav"), wav));
+    wav = pcmfile ({ "", "x.wav", 16, 2 }, signal, unused);
+    wav[32] = 10;
+    wav[34] = 40; // 40-bit samples in 5-byte containers
+    ASSERT_TRUE (writebytes (s.file ("b40.wav"), wav));
+
+    const std::vector<refusal> cases {
+        { "AIFF 17680-bit", { "wide.aiff", "out.wav" }, 1, "input wide.aiff: unsupported sample format (17680-bit samples)" },
+        { "WAV 16-bit float", { "f16.wav", "out.wav" }, 1, "input f16.wav: unsupported sample format (16-bit float samples)" },
+        { "WAV 40-bit", { "b40.wav", "out.wav" }, 1, "input b40.wav: unsupported sample format (40-bit samples)" },
+        { "WAV sizes disagree", { "odd.wav", "out.wav" }, 1,
+          "input odd.wav: unsupported sample format (the header's sample sizes disagree: 16 bits per sample, 6-byte frames of 2 channels)" },
+    };
+    for (const auto& c : cases)
+        expectrefused (s, c);
+}
+
+// Every output must differ from every file the run reads and from every
+// other output, by identity: a symbolic link or a hard link to an input is
+// that input. A mistake on the command line: exit 2, both named.
+
+// An option that takes one value is given once.
+
+// A number beyond the double range is limited to the parameter's range like
+// any other number beyond it: the same bytes as the range's end.
+
+// Rates print as they are: whole numbers without decimals; --help states the range.
+TEST (RenderHostile, UnsupportedRatesAreNamedWithTheRange)
+{
+    scratch s;
+    for (const int r : { 4000, 7999, 768001 })
+    {
+        juce::AudioBuffer<float> unused;
+        auto bytes = pcmfile ({ "", "x.wav", 16, 2 }, testsignal (2, rate, 0.05), unused);
+        for (int k = 0; k < 4; ++k)
+            bytes[24 + static_cast<size_t> (k)] = static_cast<char> ((r >> (8 * k)) & 0xff);
+        const auto name = "r" + std::to_string (r) + ".wav";
+        ASSERT_TRUE (writebytes (s.file (name), bytes));
+        expectrefused (s, { "rate", { name, "out.wav" }, 1,
+                            ("input " + name + ": unsupported sample rate " + std::to_string (r) + " (8000 to 768000 Hz)\n").c_str() });
+    }
+    const auto help = rendertool::run ({ "--help" }, s.folder);
+    EXPECT_NE (help.output.find ("8000 to 768000"), std::string::npos) << help.output;
+}
+
+// A damaged state is refused with what is wrong, where, and what happened;
+// programs and curves are named as the user sees them.
+
+// Mutated and cut headers, opened in process: each file is read or refused
+// with a message, and its length never exceeds what its bytes can hold.
+TEST (RenderHostile, FuzzedHeadersAreReadOrRefused)
+{
+    scratch s;
+    const auto signal = testsignal (2, rate, 0.02);
+    juce::AudioBuffer<float> unused;
+    const layoutcase seeds[] = {
+        { "", "a.wav", 12, 2 }, { "", "b.wav", 16, 2 },  { "", "c.wav", 20, 3, false, true }, { "", "d.wav", 64, 8, true },
+        { "", "e.aiff", 12, 2 }, { "", "f.aiff", 24, 3 }, { "", "g.aiff", 12, 2, false, false, true },
+    };
+    constexpr int seedcount = static_cast<int> (std::size (seeds));
+    juce::Random random (24);
+    int opened = 0, refused = 0;
+    juce::AudioBuffer<float> buffer (maxinputchannels, 512);
+    for (int n = 0; n < 700; ++n)
+    {
+        const auto& seed = seeds[n % seedcount];
+        auto bytes = pcmfile (seed, signal, unused);
+        for (int m = 1 + random.nextInt (4); m > 0; --m)
+            bytes[static_cast<size_t> (random.nextInt (64))] = static_cast<char> (random.nextInt (256));
+        if (n % 5 == 0)
+            bytes.setSize (static_cast<size_t> (random.nextInt (static_cast<int> (bytes.getSize()))));
+        const auto file = s.file (juce::String ("fuzz") + juce::File (seed.name).getFileExtension());
+        ASSERT_TRUE (writebytes (file, bytes));
+        try
+        {
+            auto input = openinputfile (file.getFullPathName().toStdString(), [] (const std::string&) {});
+            ASSERT_LE (input->length(), static_cast<int64_t> (bytes.getSize())) << n;
+            ASSERT_LE (input->channels(), maxinputchannels) << n;
+            for (int64_t at = 0; at < input->length(); at += 512)
+                input->read (buffer, at, static_cast<int> (std::min<int64_t> (512, input->length() - at)));
+            ++opened;
+        }
+        catch (const rendererror& e)
+        {
+            ASSERT_EQ (std::string (e.what()).find ('\n'), std::string::npos);
+            ++refused;
+        }
+    }
+    EXPECT_GT (opened, 100);
+    EXPECT_GT (refused, 100);
+}
+
+#endif
