@@ -253,8 +253,77 @@ TEST (RenderHostile, ImpossibleSampleFormatsAreRefused)
 // Every output must differ from every file the run reads and from every
 // other output, by identity: a symbolic link or a hard link to an input is
 // that input. A mistake on the command line: exit 2, both named.
+TEST (RenderHostile, NoOutputIsAFileTheRunReads)
+{
+    scratch s;
+    ASSERT_TRUE (writeaudio (s.file ("in.wav"), testsignal (1, rate, 0.1), rate, 16));
+    ASSERT_TRUE (writeaudio (s.file ("s.wav"), testsignal (1, rate, 0.1), rate, 16));
+    // Outputs are checked before anything is read, except the shimmer
+    // impulse's file (known once the sound is): that state must be valid.
+    const juce::String state = "0\n0\n0\n";
+    ASSERT_TRUE (s.file ("s.png").replaceWithText (state, false, false, "\n"));
+    {
+        VelloranAudioProcessor p;
+        juce::MemoryBlock chunk;
+        p.getStateInformation (chunk);
+        ASSERT_TRUE (writebytes (s.file ("x-shimmer.wav"), chunk));
+    }
+    ASSERT_TRUE (s.file ("pr.wav").replaceWithText ("0,1,\n", false, false, "\n"));
+    ASSERT_TRUE (s.file ("sub").createDirectory());
+    ASSERT_EQ (::symlink ("s.png", s.file ("link.png").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::link (s.file ("s.png").getFullPathName().toRawUTF8(), s.file ("hard.png").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("in.wav", s.file ("inlink.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("..", s.file ("sub/up").getFullPathName().toRawUTF8()), 0);
+
+    const std::vector<refusal> cases {
+        { "picture over the state", { "--state", "s.png", "--picture", "s.png", "in.wav", "out.wav" }, 2,
+          "--picture s.png: is the same file as --state s.png; choose another name" },
+        { "output over the state", { "--state", "s.wav", "in.wav", "s.wav" }, 2,
+          "the output s.wav: is the same file as --state s.wav; choose another name" },
+        { "impulse over the preset", { "--preset", "pr.wav", "--impulse", "pr.wav", "in.wav", "out.wav" }, 2,
+          "--impulse pr.wav: is the same file as --preset pr.wav; choose another name" },
+        { "picture through a symbolic link", { "--state", "s.png", "--picture", "link.png", "in.wav", "out.wav" }, 2,
+          "--picture link.png: is the same file as --state s.png" },
+        { "picture through a hard link", { "--state", "s.png", "--picture", "hard.png", "in.wav", "out.wav" }, 2,
+          "--picture hard.png: is the same file as --state s.png" },
+        { "output through a linked folder", { "in.wav", "sub/up/in.wav" }, 2,
+          "the output sub/up/in.wav: is the same file as the input in.wav" },
+        { "output over the input's link", { "inlink.wav", "in.wav" }, 2, "the output in.wav: is the same file as the input inlink.wav" },
+        { "impulse and output named alike", { "--impulse", "o.wav", "in.wav", "o.wav" }, 2,
+          "--impulse o.wav: is the same file as the output o.wav; choose another name" },
+        { "impulse and output through a folder", { "--impulse", "sub/../o.wav", "-o", "o.wav", "in.wav" }, 2,
+          "--impulse sub/../o.wav: is the same file as the output o.wav" },
+        { "shimmer impulse over the state", { "--state", "x-shimmer.wav", "--impulse", "x.wav", "in.wav", "out.wav" }, 2,
+          "--impulse's shimmer file x-shimmer.wav: is the same file as --state x-shimmer.wav" },
+    };
+    for (const auto& c : cases)
+        expectrefused (s, c);
+    EXPECT_EQ (s.file ("s.png").loadFileAsString(), state);
+}
 
 // An option that takes one value is given once.
+TEST (RenderHostile, RepeatedOptionsAreRefused)
+{
+    scratch s;
+    ASSERT_TRUE (writeaudio (s.file ("in.wav"), testsignal (1, rate, 0.1), rate, 16));
+    const std::vector<refusal> cases {
+        { "-o twice", { "-o", "a.wav", "-o", "b.wav", "in.wav" }, 2, "--output is given twice ('a.wav' and 'b.wav')" },
+        { "--output and -o", { "--output=a.wav", "-o", "b.wav", "in.wav" }, 2, "--output is given twice" },
+        { "--program twice", { "--program", "2", "--program", "3", "in.wav", "out.wav" }, 2, "--program is given twice ('2' and '3')" },
+        { "-p and --program", { "-p", "room", "--program=hall", "in.wav", "out.wav" }, 2, "--program is given twice ('room' and 'hall')" },
+        { "--seed twice", { "--seed", "1", "--seed", "2", "in.wav", "out.wav" }, 2, "--seed is given twice ('1' and '2')" },
+        { "--state twice", { "--state", "a", "--state", "b", "in.wav", "out.wav" }, 2, "--state is given twice" },
+        { "--preset twice", { "--preset", "a", "--preset", "b", "in.wav", "out.wav" }, 2, "--preset is given twice" },
+        { "--impulse twice", { "--impulse", "a.wav", "--impulse", "b.wav", "in.wav", "out.wav" }, 2, "--impulse is given twice" },
+        { "--picture twice", { "--picture", "a.png", "--picture", "b.png", "in.wav", "out.wav" }, 2, "--picture is given twice" },
+        { "--set of one id twice", { "--set", "wet=10%", "-s", "wet=20%", "in.wav", "out.wav" }, 2, "--set wet is given twice ('10%' and '20%')" },
+    };
+    for (const auto& c : cases)
+        expectrefused (s, c);
+    // Different ids, and flags given twice, are fine.
+    const auto r = rendertool::run ({ "-q", "-q", "--no-tail", "--set", "wet=10%", "--set", "dry=50%", "in.wav", "out.wav" }, s.folder);
+    EXPECT_EQ (r.code, 0) << r.output;
+}
 
 // A number beyond the double range is limited to the parameter's range like
 // any other number beyond it: the same bytes as the range's end.

@@ -88,27 +88,46 @@ renderoptions parseoptions (const std::vector<std::string>& arguments)
                 throw rendererror (name + " takes no value", true);
             field = true;
         };
+        // An option that takes one value is given once: with two, one of
+        // them is a mistake, and the last one winning would hide it.
+        auto once = [&] (std::string& field, const char* option)
+        {
+            const std::string v = value();
+            if (! field.empty())
+                throw rendererror (std::string (option) + " is given twice ('" + field + "' and '" + v + "')", true);
+            field = v;
+        };
 
         if (name == "--help" || name == "-h")
             flag (o.help);
         else if (name == "--list-presets")
             flag (o.listpresets);
         else if (name == "--program" || name == "-p")
-            o.program = value();
+            once (o.program, "--program");
         else if (name == "--preset")
-            o.presetfile = value();
+            once (o.presetfile, "--preset");
         else if (name == "--state")
-            o.statefile = value();
+            once (o.statefile, "--state");
         else if (name == "--set" || name == "-s")
         {
             const std::string assignment = value();
             const auto eq = assignment.find ('=');
             if (eq == std::string::npos || eq == 0)
                 throw rendererror ("--set needs id=text, not '" + assignment + "'", true);
-            o.sets.emplace_back (assignment.substr (0, eq), assignment.substr (eq + 1));
+            const auto id = assignment.substr (0, eq);
+            for (const auto& [given, text] : o.sets)
+                if (given == id)
+                    throw rendererror ("--set " + id + " is given twice ('" + text + "' and '" + assignment.substr (eq + 1) + "')",
+                                       true);
+            o.sets.emplace_back (id, assignment.substr (eq + 1));
         }
         else if (name == "--seed")
-            o.seed = parseseed (value());
+        {
+            const std::string text = value();
+            if (o.seed)
+                throw rendererror ("--seed is given twice ('" + std::to_string (*o.seed) + "' and '" + text + "')", true);
+            o.seed = parseseed (text);
+        }
         else if (name == "--float")
             flag (o.floatoutput);
         else if (name == "--no-tail")
@@ -121,16 +140,16 @@ renderoptions parseoptions (const std::vector<std::string>& arguments)
             flag (o.quiet);
         else if (name == "--impulse")
         {
-            o.impulsefile = value();
+            once (o.impulsefile, "--impulse");
             requireending (name, o.impulsefile, ".wav");
         }
         else if (name == "--picture")
         {
-            o.picturefile = value();
+            once (o.picturefile, "--picture");
             requireending (name, o.picturefile, ".png");
         }
         else if (name == "--output" || name == "-o")
-            o.output = value();
+            once (o.output, "--output");
         else
             throw rendererror ("unknown option " + name + " (see --help)", true);
     }
