@@ -2,8 +2,8 @@
 // The files a run writes: checked before any work starts, then each written to
 // a temporary file in its own folder and renamed over its target only once
 // every output of the run is complete. A run that fails removes its temporary
-// files, so it leaves nothing behind; so does a run ended by SIGINT, SIGTERM
-// or SIGHUP (interrupts.h).
+// files, so it leaves nothing behind; so does a run ended by a signal
+// (interrupts.h).
 #include <string>
 #include <vector>
 
