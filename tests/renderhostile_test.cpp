@@ -42,6 +42,13 @@ std::vector<std::string> with (std::vector<std::string> a, const std::vector<std
 
 bool writebytes (const juce::File& file, const juce::MemoryBlock& bytes) { return file.replaceWithData (bytes.getData(), bytes.getSize()); }
 
+juce::MemoryBlock bytesof (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return data;
+}
+
 // ---- PCM files written byte by byte, in layouts JUCE's writers do not make.
 
 // `value` quantised to `bits` significant bits: the integer, and the float a
@@ -172,6 +179,50 @@ juce::MemoryBlock pcmfile (const layoutcase& c, const juce::AudioBuffer<float>& 
 
 // A burst of samples near the float limit leaves every output sample finite
 // and the dry signal after it intact, in float and in 24-bit output.
+TEST (RenderHostile, HugeSamplesRenderFinite)
+{
+    scratch s;
+    auto signal = testsignal (2, rate, 0.5);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 2400; i < 2500; ++i)
+            signal.setSample (c, i, 3.0e38f);
+    ASSERT_TRUE (writeaudio (s.file ("burst.wav"), signal, rate, 32));
+    juce::AudioBuffer<float> everywhere (1, 22050);
+    for (int i = 0; i < everywhere.getNumSamples(); ++i)
+        everywhere.setSample (0, i, i % 2 == 0 ? 3.4e38f : -3.4e38f);
+    ASSERT_TRUE (writeaudio (s.file ("huge.wav"), everywhere, rate, 32));
+
+    for (const char* name : { "burst.wav", "huge.wav" })
+        for (const bool floatoutput : { true, false })
+        {
+            std::vector<std::string> arguments { "-q", "--set", "length=0.2s", "--set", "wet=100%", name, "out.wav" };
+            if (floatoutput)
+                arguments.insert (arguments.begin(), "--float");
+            const auto r = rendertool::run (arguments, s.folder);
+            ASSERT_EQ (r.code, 0) << name << ": " << r.output << " signal " << r.signal;
+            EXPECT_EQ (r.output, "") << name;
+            const auto out = readaudio (s.file ("out.wav"));
+            ASSERT_GT (out.buffer.getNumSamples(), 0);
+            int bad = 0;
+            for (int c = 0; c < out.buffer.getNumChannels(); ++c)
+                for (int i = 0; i < out.buffer.getNumSamples(); ++i)
+                    bad += std::isfinite (out.buffer.getSample (c, i)) ? 0 : 1;
+            EXPECT_EQ (bad, 0) << name << (floatoutput ? ", float" : ", 24-bit");
+            EXPECT_GT (out.buffer.getMagnitude (0, out.buffer.getNumSamples()), 0.0f);
+        }
+
+    // Dry only, 24-bit: after the burst the output is the input again.
+    const auto r = rendertool::run ({ "-q", "--no-tail", "--set", "dry=100%", "--set", "wet=0%", "burst.wav", "dry.wav" }, s.folder);
+    ASSERT_EQ (r.code, 0) << r.output;
+    const auto out = readaudio (s.file ("dry.wav"));
+    ASSERT_EQ (out.buffer.getNumSamples(), signal.getNumSamples());
+    float worst = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 2500; i < signal.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (out.buffer.getSample (c, i) - signal.getSample (c, i)));
+    EXPECT_LT (worst, 1.0e-6f);
+    EXPECT_EQ (out.buffer.getSample (0, 2400), 1.0f - 1.0f / 8388608.0f); // full scale, not wrapped or zero
+}
 
 // Every integer size from 1 to 32 bits, left-justified in the container the
 // format gives it, and 64-bit floats: decoded exactly, never as silence.
@@ -327,6 +378,32 @@ TEST (RenderHostile, RepeatedOptionsAreRefused)
 
 // A number beyond the double range is limited to the parameter's range like
 // any other number beyond it: the same bytes as the range's end.
+TEST (RenderHostile, NumbersBeyondTheDoubleRangeAreClamped)
+{
+    scratch s;
+    ASSERT_TRUE (writeaudio (s.file ("in.wav"), testsignal (1, rate, 0.1), rate, 16));
+    const std::string nines (400, '9');
+    struct pair
+    {
+        const char* what;
+        std::string set, same;
+    };
+    const pair cases[] = {
+        { "wet 1e400%", "wet=1e400%", "wet=100%" },
+        { "wet -1e400%", "wet=-1e400%", "wet=0%" },
+        { "length of 400 nines", "length=" + nines, "length=6s" },
+        { "lowpass 1e999 kHz", "lowpass=1e999k", "lowpass=20000hz" },
+        { "density 1e400", "density=1e400", "density=1" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto a = rendertool::run ({ "-q", "--no-tail", "--set", c.set, "in.wav", "a.wav" }, s.folder);
+        const auto b = rendertool::run ({ "-q", "--no-tail", "--set", c.same, "in.wav", "b.wav" }, s.folder);
+        ASSERT_EQ (a.code, 0) << c.what << ": " << a.output;
+        ASSERT_EQ (b.code, 0) << c.what << ": " << b.output;
+        EXPECT_EQ (bytesof (s.file ("a.wav")), bytesof (s.file ("b.wav"))) << c.what;
+    }
+}
 
 // Rates print as they are: whole numbers without decimals; --help states the range.
 TEST (RenderHostile, UnsupportedRatesAreNamedWithTheRange)
@@ -349,6 +426,52 @@ TEST (RenderHostile, UnsupportedRatesAreNamedWithTheRange)
 
 // A damaged state is refused with what is wrong, where, and what happened;
 // programs and curves are named as the user sees them.
+TEST (RenderHostile, StateAndPresetRefusalsSayWhatHappened)
+{
+    scratch s;
+    ASSERT_TRUE (writeaudio (s.file ("in.wav"), testsignal (1, rate, 0.1), rate, 16));
+    // A whole state, as the plug-in saves it, from the renderer's own processor.
+    VelloranAudioProcessor p;
+    juce::MemoryBlock chunk;
+    p.getStateInformation (chunk);
+    const std::string whole (static_cast<const char*> (chunk.getData()), chunk.getSize());
+    ASSERT_TRUE (writebytes (s.file ("whole.state"), chunk));
+    juce::StringArray lines;
+    lines.addTokens (juce::String (whole.c_str()), "\n", {});
+    auto damaged = [&lines] (int index, const char* text)
+    {
+        auto l = lines;
+        l.set (index, text);
+        return l.joinIntoString ("\n").toStdString();
+    };
+    ASSERT_TRUE (s.file ("points.state").replaceWithText (damaged (22, "0.5"), false, false, "\n"));      // program 1, volume curve, first x
+    ASSERT_TRUE (s.file ("number.state").replaceWithText (damaged (5, "loud"), false, false, "\n"));      // program 1, dry
+    for (int cut = 1; cut <= 4; ++cut)
+        ASSERT_TRUE (writebytes (s.file ("cut" + std::to_string (cut) + ".state"),
+                                 juce::MemoryBlock (whole.data(), whole.size() - static_cast<size_t> (cut))));
+    const std::string preset (p.get_preset (0, ',').toStdString());
+    for (int cut = 1; cut <= 3; ++cut)
+        ASSERT_TRUE (s.file ("cut" + std::to_string (cut) + ".txt")
+                         .replaceWithText (preset.substr (0, preset.size() - static_cast<size_t> (cut)), false, false, "\n"));
+
+    const std::vector<refusal> cases {
+        { "bad point data", { "--state", "points.state", "in.wav", "out.wav" }, 1,
+          "velloran-render: --state points.state: not a valid Velloran state (invalid point data in the Volume curve of program 1 (\"hall\")); nothing was rendered\n" },
+        { "not a number", { "--state", "number.state", "in.wav", "out.wav" }, 1,
+          "--state number.state: not a valid Velloran state (line 6 should hold a number); nothing was rendered\n" },
+        { "state cut by 2", { "--state", "cut2.state", "in.wav", "out.wav" }, 1, "not a valid Velloran state (the state is cut short (line " },
+        { "state cut by 3", { "--state", "cut3.state", "in.wav", "out.wav" }, 1, "not a valid Velloran state (the state is cut short (line " },
+        { "state cut by 4", { "--state", "cut4.state", "in.wav", "out.wav" }, 1, "not a valid Velloran state (the state is cut short (line " },
+        { "preset cut by 1", { "--preset", "cut1.txt", "in.wav", "out.wav" }, 1, "not a valid preset text (the text is cut short); nothing was rendered" },
+        { "preset cut by 2", { "--preset", "cut2.txt", "in.wav", "out.wav" }, 1, "not a valid preset text (the text is cut short)" },
+        { "preset cut by 3", { "--preset", "cut3.txt", "in.wav", "out.wav" }, 1, "not a valid preset text (the text is cut short)" },
+    };
+    for (const auto& c : cases)
+        expectrefused (s, c);
+    // Without its zero byte a state is whole.
+    const auto r = rendertool::run ({ "-q", "--no-tail", "--state", "cut1.state", "in.wav", "out.wav" }, s.folder);
+    EXPECT_EQ (r.code, 0) << r.output;
+}
 
 // Mutated and cut headers, opened in process: each file is read or refused
 // with a message, and its length never exceeds what its bytes can hold.

@@ -89,7 +89,8 @@ int run (const std::vector<std::string>& arguments)
     }
     if (result.nonfiniteinput > 0)
         warn ("input " + options.input + ": " + std::to_string (result.nonfiniteinput)
-              + (result.nonfiniteinput == 1 ? " sample is" : " samples are") + " not a finite number (NaN or infinite)");
+              + (result.nonfiniteinput == 1 ? " sample is" : " samples are")
+              + " not a finite number (NaN or infinite); rendered as silence");
 
     std::vector<std::unique_ptr<pendingfile>> exports;
     if (! options.impulsefile.empty() || ! options.picturefile.empty())

@@ -208,7 +208,8 @@ sound (applied in this order)
                        curve2 curve3 curve4 highpass highpassres lowpass
                        lowpassres shimmerpitch. Numeric texts must start with a
                        number (sync and shimmerpitch also take "off") and are
-                       limited to the parameter's range; curve1..curve4 take a
+                       limited to the parameter's range (1e400% is 100%);
+                       each id once; curve1..curve4 take a
                        curve name: None, High-pass, HP resonance, Low-pass,
                        LP resonance, Pan, Density, Shimmer
   --seed N             the random seed of the impulse (default: the program's
@@ -232,13 +233,17 @@ other
 
 A progress bar appears on a terminal for runs longer than about a second.
 Every error is one line on stderr, with a non-zero exit (2 for a mistake on the
-command line, 1 otherwise); a failed or interrupted run writes nothing. Names
-in messages are printed with control characters and bytes that are not UTF-8
-escaped (\n, \xff). An empty value (--preset '', an empty file name) is a
-mistake on the command line, never the default. Warnings (an input whose
-header claims another length than it holds, input samples that are NaN or
-infinite) are lines on stderr starting with "velloran-render: warning:"; the
-run goes on.
+command line, 1 otherwise); a failed run, or one ended by a signal, writes
+nothing. Names in messages are printed with control characters and bytes that
+are not UTF-8 escaped (\n, \xff). Mistakes on the command line: an empty value
+(--preset '', an empty file name), never taken as the default; an option that
+takes a value given twice; an output (the audio, --impulse and its shimmer
+file, --picture) that is the same file as the input, --state, --preset or
+another output (links followed), since writing it would destroy what the run
+reads. A state or preset file that is damaged or cut short is refused.
+Warnings (an input whose header claims another length than it holds, input
+samples that are NaN or infinite, which are rendered as silence) are lines on
+stderr starting with "velloran-render: warning:"; the run goes on.
 
 examples
   velloran-render                                   demo -> velloran-demo.wav
