@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -91,6 +92,30 @@ TEST (Parameters, NumbersBeyondTheDoubleRangeAreClamped)
     EXPECT_EQ (numbertext::leadingnumber ("1e400"), std::numeric_limits<double>::max());
     EXPECT_EQ (numbertext::leadingnumber ("-" + nines), std::numeric_limits<double>::lowest());
     EXPECT_EQ (numbertext::leadingnumber ("1e-400"), 0.0);
+}
+
+// Random number-like texts: every converter gives a value in its range, and
+// the leading number is always finite.
+TEST (Parameters, FuzzedTextsStayInRange)
+{
+    juce::Random random (41);
+    const std::string alphabet = "0123456789eE.+- kmshzfn";
+    const floatfromtext* converters[] = { &fromnormalized, &frompercent, &fromlength, &fromspeed, &fromcutoff, &fromresonance };
+    for (int n = 0; n < 3000; ++n)
+    {
+        std::string text;
+        const int length = n % 10 == 0 ? 300 + random.nextInt (300) : random.nextInt (24);
+        for (int k = 0; k < length; ++k)
+            text += alphabet[static_cast<size_t> (random.nextInt (static_cast<int> (alphabet.size())))];
+        ASSERT_TRUE (std::isfinite (numbertext::leadingnumber (text))) << text;
+        for (const auto* fn : converters)
+        {
+            const float v = (*fn) (juce::String (text));
+            ASSERT_TRUE (v >= 0.0f && v <= 1.0f) << text;
+        }
+        ASSERT_LE (std::abs (frompitch (juce::String (text))), 24) << text;
+        ASSERT_LE (fromqn (juce::String (text)), 16) << text;
+    }
 }
 
 TEST (Parameters, HostParametersMatchTheTable)

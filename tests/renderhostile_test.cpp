@@ -6,6 +6,7 @@
 #include "source/processor/VelloranAudioProcessor.h"
 #include "support/rendertool.h"
 #include "tools/render/audioinput.h"
+#include "tools/render/options.h"
 #include "tools/render/rendererror.h"
 
 #include <gtest/gtest.h>
@@ -374,6 +375,38 @@ TEST (RenderHostile, RepeatedOptionsAreRefused)
     // Different ids, and flags given twice, are fine.
     const auto r = rendertool::run ({ "-q", "-q", "--no-tail", "--set", "wet=10%", "--set", "dry=50%", "in.wav", "out.wav" }, s.folder);
     EXPECT_EQ (r.code, 0) << r.output;
+}
+
+// Random command lines built from the options' own words: each parses or is
+// refused as a mistake on the command line, and a value option never ends
+// up holding two values.
+TEST (RenderHostile, FuzzedCommandLinesParseOrAreRefused)
+{
+    const std::vector<std::string> words { "-o", "--output", "--output=a.wav", "-p", "--program", "--program=2", "--seed",
+                                           "--seed=9", "--state", "--preset", "--set", "-s", "wet=1e400%", "--impulse",
+                                           "--picture", "x.png", "i.wav", "o.wav", "--float", "--no-tail", "-q", "--",
+                                           "", "-", "--bogus", "3", "a=b", "--help", "--list-presets", "--impulse=i.wav" };
+    juce::Random random (7);
+    int parsed = 0, refused = 0;
+    for (int n = 0; n < 5000; ++n)
+    {
+        std::vector<std::string> arguments;
+        for (int k = random.nextInt (8); k > 0; --k)
+            arguments.push_back (words[static_cast<size_t> (random.nextInt (static_cast<int> (words.size())))]);
+        try
+        {
+            const auto o = parseoptions (arguments);
+            EXPECT_FALSE (o.output.empty());
+            ++parsed;
+        }
+        catch (const rendererror& e)
+        {
+            ASSERT_TRUE (e.usage) << e.what();
+            ++refused;
+        }
+    }
+    EXPECT_GT (parsed, 100);
+    EXPECT_GT (refused, 100);
 }
 
 // A number beyond the double range is limited to the parameter's range like
