@@ -16,21 +16,28 @@ public:
         if (position >= text.size())
         {
             position = text.size() + 1;
+            ended = false;
             return {};
         }
         const auto end = text.find (separator, position);
-        const auto stop = end == std::string_view::npos ? text.size() : end;
+        ended = end != std::string_view::npos;
+        const auto stop = ended ? end : text.size();
         const auto field = text.substr (position, stop - position);
         position = stop + 1;
         return field;
     }
 
     bool exhausted() const { return position >= text.size(); }
+    // The last field given ended with its separator. Every field the plug-in
+    // writes does, the last one included: one that ends with the text instead
+    // was cut off.
+    bool lastended() const { return ended; }
 
 private:
     std::string_view text;
     char separator;
     size_t position = 0;
+    bool ended = false;
 };
 
 // Trims the white space the text converters skip (spaces, tabs, line ends) from both ends.

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <locale.h>
 #include <stdexcept>
 
@@ -114,6 +115,11 @@ double leadingnumber (std::string_view text)
     }
     const std::string number (text.substr (start, i - start));
     const double value = strtod_l (number.c_str(), nullptr, clocale());
+    // Beyond the double range ("1e400", four hundred nines) the number is the
+    // largest double of its sign, so that callers clamp it like any other
+    // number beyond their range.
+    if (std::isinf (value))
+        return value > 0.0 ? std::numeric_limits<double>::max() : std::numeric_limits<double>::lowest();
     return std::isfinite (value) ? value : 0.0;
 }
 

@@ -27,7 +27,8 @@ int64_t readint64(std::string_view text);
 int readcount(std::string_view text);
 
 // The leading decimal number of a display text (digits, one ".", an exponent);
-// 0 when the text starts with none. Never throws, never returns a non-finite value.
+// 0 when the text starts with none; beyond the double range the largest double
+// of its sign. Never throws, never returns a non-finite value.
 double leadingnumber(std::string_view text);
 // The leading base-10 integer of a display text, saturated to the int range; 0 when none.
 int leadinginteger(std::string_view text);

@@ -13,6 +13,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -220,8 +221,76 @@ TEST_P (ClapRates, LifecycleAtEveryBlockSize)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, ClapRates, ::testing::Values (8000.0, 1234.5678, 44100.0, 96000.0, 192000.0, 768000.0),
+INSTANTIATE_TEST_SUITE_P (Rates, ClapRates, ::testing::Values (8000.0, 12345.678, 44100.0, 96000.0, 192000.0, 768000.0),
                           [] (const auto& rateinfo) { return std::to_string (static_cast<int> (rateinfo.param)); });
+
+// Outside 8 kHz to 768 kHz activation is refused (a host may offer another
+// rate) and the log says why; nothing is allocated for 10 MHz.
+TEST (Clap, RatesOutsideTheRangeAreRefusedAndLogged)
+{
+    REQUIRE_CLAP();
+    claphost::host host;
+    claphost::instance p (plugin(), host);
+    struct ratecase
+    {
+        double rate;
+        const char* message;
+    };
+    const ratecase cases[] = {
+        { 1.0, "Sample rate 1 Hz is not supported (8000 to 768000 Hz); activation refused" },
+        { 1234.5678, "Sample rate 1234.5678 Hz is not supported (8000 to 768000 Hz); activation refused" },
+        { 7999.0, "Sample rate 7999 Hz is not supported (8000 to 768000 Hz); activation refused" },
+        { 768000.5, "Sample rate 768000.5 Hz is not supported (8000 to 768000 Hz); activation refused" },
+        { 1.0e7, "Sample rate 10000000 Hz is not supported (8000 to 768000 Hz); activation refused" },
+        { std::numeric_limits<double>::quiet_NaN(), "Sample rate nan Hz is not supported (8000 to 768000 Hz); activation refused" },
+        { std::numeric_limits<double>::infinity(), "Sample rate inf Hz is not supported (8000 to 768000 Hz); activation refused" },
+    };
+    for (const auto& c : cases)
+    {
+        host.logged.clear();
+        EXPECT_FALSE (p.activate (c.rate, 1, 512)) << c.rate;
+        ASSERT_EQ (host.logged.size(), 1u) << c.rate;
+        const auto& line = host.logged[0].message;
+        EXPECT_EQ (line.substr (line.find (' ') + 1), c.message);
+    }
+    std::vector<float> left (64, 0.25f), right (64, 0.25f);
+    ASSERT_TRUE (p.activate (8000.0, 1, 512));
+    EXPECT_EQ (p.process (left, right, 64, true), clap_process_continue);
+}
+
+// Offline, as the renderer runs: huge finite samples and NaN leave every
+// output sample finite, and each burst of NaN reaches the host's log once.
+TEST (Clap, HostileSamplesStayFiniteAndBurstsAreLoggedOnce)
+{
+    REQUIRE_CLAP();
+    claphost::host host;
+    claphost::instance p (plugin(), host);
+    ASSERT_TRUE (p.render->set (p.plugin, clap_render_offline));
+    ASSERT_TRUE (p.activate (48000.0, 1, 256));
+    std::mt19937 random (11);
+    std::vector<float> left, right;
+    for (int k = 0; k < 400; ++k)
+    {
+        noise (left, right, 256, random);
+        if (k >= 10 && k < 12)
+            std::fill (left.begin(), left.end(), 3.0e38f);
+        if (k == 20 || k == 21 || k == 40)
+        {
+            left[7] = std::numeric_limits<float>::quiet_NaN();
+            right[9] = -std::numeric_limits<float>::infinity();
+        }
+        ASSERT_EQ (p.process (left, right, 256, false), clap_process_continue);
+        expectcleanoutput (p, 256);
+        p.runcallback (host);
+    }
+    std::vector<std::string> lines;
+    for (const auto& l : host.logged)
+        if (l.message.find ("were replaced by silence") != std::string::npos)
+            lines.push_back (l.message);
+    ASSERT_EQ (lines.size(), 2u);
+    EXPECT_NE (lines[0].find ("(2 so far)"), std::string::npos) << lines[0];
+    EXPECT_NE (lines[1].find ("(6 so far)"), std::string::npos) << lines[1];
+}
 
 TEST (Clap, ParameterInfoDefaultsAndTextRoundTrips)
 {

@@ -1,8 +1,13 @@
+#include "framework/numbertext.h"
 #include "source/curves/curveparams.h"
 #include "source/processor/parameters.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
 
 using namespace valuetext;
 
@@ -63,6 +68,55 @@ TEST (Parameters, FromTextTable)
     EXPECT_EQ (frompitch ("7 semitones"), 7);
     EXPECT_EQ (frompitch ("abc"), 0);
     EXPECT_EQ (fromqn ("99999999999999"), 16);
+}
+
+// A number beyond the double range is the largest number of its sign, and is
+// limited to the parameter's range like any other number beyond it.
+TEST (Parameters, NumbersBeyondTheDoubleRangeAreClamped)
+{
+    const std::string nines (400, '9');
+    struct row
+    {
+        const floatfromtext& fn;
+        std::string text;
+        float expected;
+    };
+    const row rows[] = {
+        { frompercent, "1e400%", 1.0f },         { frompercent, "-1e400%", 0.0f },        { frompercent, "1e39%", 1.0f },
+        { fromlength, nines, 1.0f },             { fromlength, nines + "ms", 1.0f },      { fromlength, "-" + nines, 0.0f },
+        { fromnormalized, "1e400", 1.0f },       { fromnormalized, "-1e999", 0.0f },      { fromcutoff, "1e400hz", 1.0f },
+        { fromcutoff, "1e400k", 1.0f },          { fromresonance, "1e400", 1.0f },        { fromresonance, "-1e400", 0.0f },
+        { fromspeed, "1e400hz", 1.0f },          { fromspeed, "1e-400", 0.0f },
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ (r.fn (juce::String (r.text)), r.expected) << r.text.substr (0, 12);
+    EXPECT_EQ (numbertext::leadingnumber ("1e400"), std::numeric_limits<double>::max());
+    EXPECT_EQ (numbertext::leadingnumber ("-" + nines), std::numeric_limits<double>::lowest());
+    EXPECT_EQ (numbertext::leadingnumber ("1e-400"), 0.0);
+}
+
+// Random number-like texts: every converter gives a value in its range, and
+// the leading number is always finite.
+TEST (Parameters, FuzzedTextsStayInRange)
+{
+    juce::Random random (41);
+    const std::string alphabet = "0123456789eE.+- kmshzfn";
+    const floatfromtext* converters[] = { &fromnormalized, &frompercent, &fromlength, &fromspeed, &fromcutoff, &fromresonance };
+    for (int n = 0; n < 3000; ++n)
+    {
+        std::string text;
+        const int length = n % 10 == 0 ? 300 + random.nextInt (300) : random.nextInt (24);
+        for (int k = 0; k < length; ++k)
+            text += alphabet[static_cast<size_t> (random.nextInt (static_cast<int> (alphabet.size())))];
+        ASSERT_TRUE (std::isfinite (numbertext::leadingnumber (text))) << text;
+        for (const auto* fn : converters)
+        {
+            const float v = (*fn) (juce::String (text));
+            ASSERT_TRUE (v >= 0.0f && v <= 1.0f) << text;
+        }
+        ASSERT_LE (std::abs (frompitch (juce::String (text))), 24) << text;
+        ASSERT_LE (fromqn (juce::String (text)), 16) << text;
+    }
 }
 
 TEST (Parameters, HostParametersMatchTheTable)

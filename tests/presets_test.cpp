@@ -95,6 +95,27 @@ TEST (Presets, FailedPasteRestoresTheSlot)
     }
 }
 
+// Every field is written with its separator, the last one included: no
+// proper prefix of a preset text loads (a last value cut from "0.5," to "0."
+// would change silently), and the slot keeps what it had.
+TEST (Presets, ACutTextIsRefused)
+{
+    VelloranAudioProcessor p;
+    const auto whole = p.get_preset (3, ',');
+    const auto before = p.get_preset (0, ',');
+    for (int length = whole.length() - 1; length >= 0; --length)
+    {
+        p.set_preset (whole.substring (0, length), 0, ',', true);
+        ASSERT_EQ (p.get_preset (0, ','), before) << "cut to " << length << " of " << whole.length();
+        if (length >= whole.length() - 3)
+        {
+            EXPECT_TRUE (p.getdebugtext().endsWith ("Error loading saved data: the text is cut short")) << p.getdebugtext();
+        }
+    }
+    p.set_preset (whole, 0, ',', true);
+    EXPECT_EQ (p.get_preset (0, ','), whole);
+}
+
 TEST (Presets, LoadingTheCurrentSlotSetsParameters)
 {
     VelloranAudioProcessor p;

@@ -224,7 +224,7 @@ TEST (Render, EveryErrorExitsNonZeroWithItsMessageAndWritesNothing)
         { "empty input", { "empty.wav", "out.wav" }, "holds no audio" },
         { "unsupported input", { "notes.txt", "out.wav" }, "unsupported file type" },
         { "damaged input", { "garbage.wav", "out.wav" }, "not a readable WAV" },
-        { "output is the input", { "in.wav", "sub/../in.wav" }, "is the input file" },
+        { "output is the input", { "in.wav", "sub/../in.wav" }, "the output sub/../in.wav: is the same file as the input in.wav" },
         { "output folder missing", { "in.wav", "nowhere/out.wav" }, "does not exist" },
         { "output not a WAV name", { "in.wav", "out.flac" }, "must end in .wav" },
         { "bad preset text", { "--preset", "bad-preset.txt", "in.wav", "out.wav" }, "not a valid preset text" },

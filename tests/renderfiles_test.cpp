@@ -165,7 +165,10 @@ TEST (RenderFiles, InterruptedRunsRemoveTheirTemporaryFile)
                 return true;
         return false;
     };
-    for (int signal : { SIGINT, SIGTERM, SIGHUP })
+    // Every signal whose default action ends the process (SIGKILL cannot be
+    // caught), those that leave a core file included.
+    for (int signal : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU,
+                        SIGXFSZ, SIGSTKFLT, SIGIO, SIGPWR, SIGSYS, SIGABRT, SIGSEGV, SIGBUS, SIGTRAP, SIGRTMIN + 3, SIGRTMAX })
     {
         rendertool::process run ({ rendertool::toolpath(), "-q", "in.wav", "out.wav" }, s.folder);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -220,7 +221,25 @@ TEST (RenderInput, NonFiniteInputSamplesAreCounted)
 
     const auto r = rendertool::run ({ "-q", "--float", "--set", "length=0.2s", "bad.wav", "out.wav" }, s.folder);
     EXPECT_EQ (r.code, 0) << r.output;
-    EXPECT_EQ (r.output, "velloran-render: warning: input bad.wav: 3 samples are not a finite number (NaN or infinite)\n");
+    EXPECT_EQ (r.output, "velloran-render: warning: input bad.wav: 3 samples are not a finite number (NaN or infinite); "
+                         "rendered as silence\n");
+    const auto out = readaudio (s.file ("out.wav"));
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < out.buffer.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (out.buffer.getSample (c, i))) << c << ", " << i;
+
+    // Dry only: silence in their place, the rest as it was.
+    const auto dry = rendertool::run ({ "-q", "--float", "--no-tail", "--set", "dry=100%", "--set", "wet=0%", "bad.wav", "dry.wav" },
+                                      s.folder);
+    EXPECT_EQ (dry.code, 0) << dry.output;
+    const auto d = readaudio (s.file ("dry.wav"));
+    ASSERT_EQ (d.buffer.getNumSamples(), signal.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < signal.getNumSamples(); ++i)
+        {
+            const float x = signal.getSample (c, i);
+            ASSERT_EQ (d.buffer.getSample (c, i), std::isfinite (x) ? x : 0.0f) << c << ", " << i;
+        }
 }
 
 TEST (RenderInput, APresetFileMayStartWithAByteOrderMark)

@@ -115,7 +115,8 @@ TEST (State, CutChunkIsRefusedAndChangesNothing)
     const auto before = save (q);
     q.builder.rebuildrequested = false;
     EXPECT_FALSE (q.loadstate (cut.toRawUTF8(), static_cast<int> (cut.getNumBytesAsUTF8())));
-    EXPECT_TRUE (lastline (q).endsWith ("Error loading saved data: stof")) << q.getdebugtext();
+    EXPECT_TRUE (lastline (q).contains ("Error loading saved data: stof (line ")) << q.getdebugtext();
+    EXPECT_TRUE (lastline (q).endsWith ("); the state was refused and nothing changed")) << q.getdebugtext();
     // No program of the chunk was taken over, not even those read before the cut.
     EXPECT_EQ (save (q), before);
     EXPECT_EQ (q.getCurrentProgram(), 7);
@@ -147,20 +148,23 @@ TEST (State, DamagedFieldsAreRefusedOrMended)
         auto l = lines;
         l.set (5, "nan"); // slot 0, dry
         auto q = load (l);
-        EXPECT_TRUE (lastline (*q).endsWith ("Error loading saved data: stof"));
+        EXPECT_TRUE (lastline (*q).endsWith ("Error loading saved data: stof (line 6); the state was refused and nothing changed"))
+            << q->getdebugtext();
     }
     {
         auto l = lines;
         l.set (22, "0.5"); // slot 0, volume curve, first x
         auto q = load (l);
         EXPECT_EQ (q->presets[0].curves[0].tostring (','), "3,0,0,0.2,0.07,1,0.7,1,0,0.5,");
-        EXPECT_TRUE (q->getdebugtext().contains ("None of program 0"));
+        EXPECT_TRUE (lastline (*q).endsWith ("Error loading saved data: Invalid point data in the Volume curve of program 1 (\"hall\"); "
+                                             "that curve was reset to its default"))
+            << q->getdebugtext();
     }
     {
         auto l = lines;
         l.set (21, "2147483648"); // a huge point count
         auto q = load (l);
-        EXPECT_TRUE (lastline (*q).endsWith ("Error loading saved data: stof"));
+        EXPECT_TRUE (lastline (*q).contains ("Error loading saved data: stof (line ")) << q->getdebugtext();
     }
     for (const char* count : { "1e30", "-1e30" })
     {
@@ -170,7 +174,149 @@ TEST (State, DamagedFieldsAreRefusedOrMended)
         EXPECT_TRUE (lastline (*q).contains ("Error loading saved data")) << count;
     }
     auto q = load ({});
-    EXPECT_TRUE (lastline (*q).endsWith ("Error loading saved data: stoi"));
+    EXPECT_TRUE (lastline (*q).endsWith ("Error loading saved data: stoi (line 1); the state was refused and nothing changed"));
+}
+
+// Programs are named as hosts and the renderer number them (1 to 18), curves
+// as the panel names them (the volume curve is not "None"), and each line says
+// what happened.
+TEST (State, MessagesNameProgramsAndCurvesAsTheUserSeesThem)
+{
+    VelloranAudioProcessor p;
+    juce::MemoryBlock chunk;
+    p.getStateInformation (chunk);
+    juce::StringArray lines;
+    lines.addTokens (juce::String (static_cast<const char*> (chunk.getData()), chunk.getSize() - 1), "\n", {});
+    // The first line of each program's curve `c`: its point count.
+    auto curveline = [&lines] (int program, int c)
+    {
+        int at = 3;
+        for (int k = 0; k <= program; ++k)
+        {
+            at += 2 + 16;
+            for (int j = 0; j < 8; ++j)
+            {
+                if (k == program && j == c)
+                    return at;
+                at += 1 + 3 * lines[at].getIntValue();
+            }
+        }
+        return -1;
+    };
+    struct damage
+    {
+        int program, curve;
+        const char* line;
+    };
+    const damage cases[] = {
+        { 0, 0, "Error loading saved data: Invalid point data in the Volume curve of program 1 (\"hall\"); that curve was reset to its default" },
+        { 4, 3, "Error loading saved data: Invalid point data in the Low-pass curve of program 5 (\"two sevenths\"); that curve was reset to its default" },
+        { 17, 7, "Error loading saved data: Invalid point data in the Shimmer curve of program 18 (\"program 8\"); that curve was reset to its default" },
+    };
+    for (const auto& c : cases)
+    {
+        auto l = lines;
+        l.set (curveline (c.program, c.curve) + 2, "1.5"); // the first point's y
+        const auto text = l.joinIntoString ("\n");
+        VelloranAudioProcessor q;
+        VelloranAudioProcessor::stateproblems problems;
+        EXPECT_TRUE (q.loadstate (text.toRawUTF8(), static_cast<int> (text.getNumBytesAsUTF8()), false, &problems));
+        EXPECT_EQ (lastline (q).fromFirstOccurrenceOf (" ", false, false), c.line);
+        ASSERT_EQ (problems.resetcurves.size(), 1);
+        EXPECT_TRUE (problems.error.isEmpty());
+    }
+}
+
+// Every line is written with its line feed: a chunk that lost bytes of its
+// last line is told from a whole one and refused. Without only its zero byte
+// it is whole; no proper prefix of it loads.
+TEST (State, ACutChunkIsToldFromAWholeOne)
+{
+    VelloranAudioProcessor p;
+    p.setCurrentProgram (3);
+    const auto chunk = save (p);
+    const auto* bytes = static_cast<const char*> (chunk.getData());
+    const int size = static_cast<int> (chunk.getSize());
+
+    VelloranAudioProcessor q;
+    q.setCurrentProgram (7);
+    const auto before = save (q);
+    for (int length = size - 1; length >= 0; length -= (length > size - 300 ? 1 : 97))
+    {
+        VelloranAudioProcessor::stateproblems problems;
+        const bool loaded = q.loadstate (bytes, length, false, &problems);
+        if (length == size - 1)
+        {
+            EXPECT_TRUE (loaded);
+            EXPECT_EQ (save (q), chunk);
+            q.setStateInformation (before.getData(), static_cast<int> (before.getSize()));
+            continue;
+        }
+        ASSERT_FALSE (loaded) << "cut to " << length << " of " << size << " bytes";
+        ASSERT_EQ (save (q), before) << length;
+        if (length >= size - 4) // "0.5\n" lost its line feed, then its digits
+        {
+            EXPECT_EQ (problems.error, "the state is cut short") << length;
+            EXPECT_TRUE (lastline (q).endsWith ("Error loading saved data: the state is cut short (line " + juce::String (problems.line)
+                                               + "); the state was refused and nothing changed"));
+        }
+    }
+}
+
+// A current slot outside 0..17 is taken as the nearest program (and saved
+// back so); a selection outside 0..4 likewise.
+TEST (State, ACurrentSlotOutsideTheProgramsIsClamped)
+{
+    VelloranAudioProcessor p;
+    const auto chunk = save (p);
+    const juce::String text (static_cast<const char*> (chunk.getData()), chunk.getSize() - 1);
+    const auto rest = text.fromFirstOccurrenceOf ("\n", false, false).fromFirstOccurrenceOf ("\n", false, false)
+                          .fromFirstOccurrenceOf ("\n", false, false);
+    struct row
+    {
+        const char* current;
+        const char* selected;
+        int program, slot;
+    };
+    const row rows[] = { { "18", "5", 17, 4 }, { "-1", "-1", 0, 0 }, { "2147483647", "99", 17, 4 }, { "17", "4", 17, 4 } };
+    for (const auto& r : rows)
+    {
+        const auto changed = "0\n" + juce::String (r.current) + "\n" + r.selected + "\n" + rest;
+        VelloranAudioProcessor q;
+        ASSERT_TRUE (q.loadstate (changed.toRawUTF8(), static_cast<int> (changed.getNumBytesAsUTF8()))) << r.current;
+        EXPECT_EQ (q.getCurrentProgram(), r.program) << r.current;
+        EXPECT_EQ (q.selectedslot.load(), r.slot) << r.selected;
+        EXPECT_TRUE (juce::String (static_cast<const char*> (save (q).getData()))
+                         .startsWith ("0\n" + juce::String (r.program) + "\n" + juce::String (r.slot) + "\n"));
+    }
+}
+
+// Program names are cut to 256 characters (whole characters, valid UTF-8),
+// from a state as from the host; the rest of the state loads.
+TEST (State, LongProgramNamesAreCut)
+{
+    VelloranAudioProcessor p;
+    const auto chunk = save (p);
+    const std::string text (static_cast<const char*> (chunk.getData()), chunk.getSize());
+    const std::string huge (16 << 20, 'n');
+    std::string japanese;
+    for (int k = 0; k < 300; ++k)
+        japanese += "\xe9\x9f\xbf"; // one three-byte character
+    for (const auto& name : { huge, japanese })
+    {
+        auto changed = text;
+        const auto at = changed.find ("hall\n");
+        changed.replace (at, 4, name);
+        VelloranAudioProcessor q;
+        ASSERT_TRUE (q.loadstate (changed.data(), static_cast<int> (changed.size())));
+        EXPECT_EQ (q.getProgramName (0).length(), 256);
+        EXPECT_TRUE (q.getProgramName (0).toStdString() == name.substr (0, name[0] == 'n' ? 256 : 768));
+        const auto saved = save (q);
+        EXPECT_LT (saved.getSize(), chunk.getSize() + 800);
+        EXPECT_TRUE (q.getdebugtext().isEmpty());
+    }
+    p.changeProgramName (3, juce::String::repeatedString ("x", 1000));
+    EXPECT_EQ (p.getProgramName (3).length(), 256);
 }
 
 TEST (State, FuzzedChunksNeverBreakInvariants)

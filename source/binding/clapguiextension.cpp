@@ -132,7 +132,11 @@ void instance::ontimer (clap_id id)
     assertmainthread();
     // The diagnostic log is looked at about four times a second.
     if (loop != nullptr && loop->ontimer (id) && loop->ticks() % 16 == 0)
+    {
+        if (processor != nullptr)
+            processor->reportnonfiniteinput();
         forwardlog();
+    }
 }
 
 void instance::onfd (int fd, clap_posix_fd_flags)

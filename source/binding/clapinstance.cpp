@@ -134,9 +134,16 @@ bool instance::init()
 bool instance::activate (double samplerate, uint32_t, uint32_t maxframes)
 {
     assertmainthread();
-    if (processor == nullptr || active || ! std::isfinite (samplerate) || samplerate < 1.0 || maxframes < 1
-        || maxframes > static_cast<uint32_t> (INT32_MAX))
+    if (processor == nullptr || active || maxframes < 1 || maxframes > static_cast<uint32_t> (INT32_MAX))
         return false;
+    // A rate the engines are not made for is refused (the host may offer
+    // another) and logged, rather than run at 10 MHz or at 1 Hz.
+    if (! VelloranAudioProcessor::israteaccepted (samplerate))
+    {
+        processor->debug (VelloranAudioProcessor::unsupportedratetext (samplerate) + "; activation refused");
+        forwardlog();
+        return false;
+    }
     tellotherlisteners();
 
     const int block = static_cast<int> (maxframes);
@@ -237,6 +244,8 @@ void instance::onmainthread()
 {
     assertmainthread();
     tellotherlisteners();
+    if (processor != nullptr)
+        processor->reportnonfiniteinput();
     forwardlog();
 }
 } // namespace velloranclap

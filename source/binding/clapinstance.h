@@ -216,6 +216,7 @@ private:
     double activerate = 0.0;
     uint32_t maxblock = 0;
     uint32_t reportedtail = 0;
+    uint32_t seenbursts = 0; // audio thread: bursts of non-finite input already announced
 
     // Audio scratch, sized in activate.
     // `view` refers to the host's buffers; `scratch` (the layout's channels by

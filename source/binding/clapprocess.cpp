@@ -81,6 +81,15 @@ clap_process_status instance::process (const clap_process& p)
     }
     render (position, frames);
 
+    // A burst of input samples that were not finite numbers began: the main
+    // thread logs it (the audio thread may not), once per burst.
+    if (const uint32_t bursts = processor->nonfinite.burstcount(); bursts != seenbursts)
+    {
+        seenbursts = bursts;
+        if (host != nullptr && host->request_callback != nullptr)
+            host->request_callback (host);
+    }
+
     const uint32_t newtail = tail();
     if (newtail != reportedtail)
     {

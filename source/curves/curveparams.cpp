@@ -22,3 +22,12 @@ juce::StringArray curvenames()
         names.add (c.name);
     return names;
 }
+
+juce::String curvetitle (int index)
+{
+    if (index == curveindex::volume)
+        return "Volume";
+    if (index < 0 || index >= curveindex::count)
+        return {};
+    return defaultcurvelist()[static_cast<size_t> (index)].name;
+}

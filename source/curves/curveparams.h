@@ -30,3 +30,7 @@ constexpr int count = 8;
 // Curve-index order: "None" (the volume curve), "High-pass", … "Shimmer".
 const std::array<curveparams, curveindex::count>& defaultcurvelist();
 juce::StringArray curvenames();
+
+// The curve as the panel names it in messages: "Volume" for curve 0 (whose
+// slot-list name "None" means an empty slot), the slot-list name for the rest.
+juce::String curvetitle (int index);

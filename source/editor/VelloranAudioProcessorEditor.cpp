@@ -150,6 +150,8 @@ void VelloranAudioProcessorEditor::timerCallback()
     pickuppresetchanges();
     motion.advancenone();
     applyrescale();
+    // The audio thread only counts bad input samples; they are logged here.
+    audioprocessor.reportnonfiniteinput();
     // A frame is drawn when something it shows has changed (and whenever the
     // window needs one: JUCE repaints on exposure and resizing by itself).
     const auto signature = framesignature();

@@ -34,6 +34,11 @@ pluginpreset VelloranAudioProcessor::parsepreset (const std::string& text, char 
         slot.curves.push_back (curve (c.defaultcurve, ','));
         slot.curves.back().points = curve::readpoints (fields);
     }
+    // Every field is written with its separator, the last one included (the
+    // editor pastes no text without it): a last field that ends with the text
+    // was cut off ("0.5," read as "0.").
+    if (! fields.lastended())
+        throw std::invalid_argument ("the text is cut short");
     return slot;
 }
 

@@ -8,20 +8,18 @@
 // Loading reads the whole chunk first and changes nothing unless all of it
 // reads: a damaged or cut chunk is refused and logged, and the instance keeps
 // every program as it was (no mix of old and new programs).
+//
+// A cut chunk is told from a whole one by its last line: every line is written
+// with its line feed, so a chunk whose last field ends without one lost bytes
+// (a chunk without the final zero byte is whole). Chunks hosts have stored all
+// end that way, so none of them is refused for it.
 #include "framework/numbertext.h"
+#include "source/curves/curveparams.h"
 #include "source/presets/linereader.h"
 #include "source/processor/VelloranAudioProcessor.h"
 
 #include <algorithm>
 #include <stdexcept>
-
-namespace
-{
-std::string onelinename (const juce::String& name)
-{
-    return name.replaceCharacters ("\r\n", "  ").toStdString();
-}
-} // namespace
 
 namespace
 {
@@ -34,12 +32,31 @@ void writechunk (const std::string& text, juce::MemoryBlock& destData)
     const char zero = 0;
     destData.append (&zero, 1);
 }
+
+// "program 3 ("stutter")": numbered as hosts and the renderer number them.
+juce::String programlabel (int index, const juce::String& name)
+{
+    return "program " + juce::String (index + 1) + " (\"" + name + "\")";
+}
+
+juce::String nameline (std::string_view line)
+{
+    // A character takes at most 4 bytes: what lies beyond is cut anyway.
+    const auto head = line.substr (0, static_cast<size_t> (VelloranAudioProcessor::maxnamelength) * 4);
+    return VelloranAudioProcessor::programname (juce::String::fromUTF8 (head.data(), static_cast<int> (head.size())));
+}
 } // namespace
+
+juce::String VelloranAudioProcessor::programname (const juce::String& name)
+{
+    // A line break would shift every later line of the saved state.
+    return name.replaceCharacters ("\r\n", "  ").substring (0, maxnamelength);
+}
 
 std::string VelloranAudioProcessor::slottext (int k) const
 {
     const auto& slot = presets[static_cast<size_t> (k)];
-    std::string text = onelinename (slot.name) + "\n" + std::to_string (slot.seed.load()) + "\n";
+    std::string text = programname (slot.name).toStdString() + "\n" + std::to_string (slot.seed.load()) + "\n";
     for (int j = 0; j < paramcount; ++j)
         text += numbertext::formatfloat (slot.values[static_cast<size_t> (j)]) + "\n";
     for (const auto& c : slot.curves)
@@ -71,33 +88,35 @@ void VelloranAudioProcessor::getprogramstate (juce::MemoryBlock& destData)
     writechunk (text, destData);
 }
 
-// Reads the whole chunk; throws the number readers' errors. Values are limited
-// to their parameter's range; a curve that breaks the curve invariants is
-// replaced by its default and noted.
-VelloranAudioProcessor::parsedstate VelloranAudioProcessor::parsestate (std::string_view text) const
+// Reads the whole chunk; throws the number readers' errors, or "the state is
+// cut short". Values are limited to their parameter's range; a curve that
+// breaks the curve invariants is replaced by its default and noted.
+VelloranAudioProcessor::parsedstate VelloranAudioProcessor::parsestate (linereader& lines) const
 {
     parsedstate state;
-    linereader lines (text);
     const auto first = lines.next();
     if (first == programline)
     {
         state.oneprogram = true;
-        state.slots.push_back (parsestateslot (lines, 0, state.notes));
-        return state;
+        state.slots.push_back (parsestateslot (lines, currentpreset.load(), state.resetcurves));
     }
-    numbertext::readint (first);
-    state.currentpreset = std::clamp (numbertext::readint (lines.next()), 0, programcount - 1);
-    state.selectedslot = std::clamp (numbertext::readint (lines.next()), 0, 4);
-    for (int k = 0; k < programcount; ++k)
-        state.slots.push_back (parsestateslot (lines, k, state.notes));
+    else
+    {
+        numbertext::readint (first);
+        state.currentpreset = std::clamp (numbertext::readint (lines.next()), 0, programcount - 1);
+        state.selectedslot = std::clamp (numbertext::readint (lines.next()), 0, 4);
+        for (int k = 0; k < programcount; ++k)
+            state.slots.push_back (parsestateslot (lines, k, state.resetcurves));
+    }
+    if (! lines.lastended())
+        throw std::invalid_argument ("the state is cut short");
     return state;
 }
 
-pluginpreset VelloranAudioProcessor::parsestateslot (linereader& lines, int k, juce::StringArray& notes) const
+pluginpreset VelloranAudioProcessor::parsestateslot (linereader& lines, int k, juce::StringArray& resetcurves) const
 {
     pluginpreset slot;
-    const auto name = lines.next();
-    slot.name = juce::String::fromUTF8 (name.data(), static_cast<int> (name.size()));
+    slot.name = nameline (lines.next());
     slot.seed = numbertext::readint64 (lines.next());
     for (int j = 0; j < paramcount; ++j)
         slot.values[static_cast<size_t> (j)] = clampedvalue (j, numbertext::readfloat (lines.next()));
@@ -106,8 +125,8 @@ pluginpreset VelloranAudioProcessor::parsestateslot (linereader& lines, int k, j
         auto points = readstatecurve (lines);
         if (! curve::isvalid (points))
         {
-            notes.add ("Error loading saved data: Invalid point data in " + pots.curves[c].name + " of program "
-                       + juce::String (k) + ", reset to its default");
+            resetcurves.add ("Invalid point data in the " + curvetitle (static_cast<int> (c)) + " curve of "
+                             + programlabel (k, slot.name));
             points = curve (pots.curves[c].defaultcurve, ',').points;
         }
         slot.curves.push_back (curve (pots.curves[c].defaultcurve, ','));
@@ -139,25 +158,34 @@ std::vector<point> VelloranAudioProcessor::readstatecurve (linereader& lines)
     return points;
 }
 
-bool VelloranAudioProcessor::loadstate (const void* data, int sizeInBytes, bool currentprogramonly)
+bool VelloranAudioProcessor::loadstate (const void* data, int sizeInBytes, bool currentprogramonly, stateproblems* problems)
 {
     std::string text;
     if (data != nullptr && sizeInBytes > 0)
         text = juce::String::createStringFromData (data, sizeInBytes).toStdString();
 
+    stateproblems found;
     parsedstate state;
+    linereader lines (text);
     try
     {
-        state = parsestate (text);
+        state = parsestate (lines);
     }
     catch (const std::exception& e)
     {
-        debug (juce::String ("Error loading saved data: ") + e.what());
-        return false;
+        found.error = e.what();
     }
     catch (...)
     {
-        debug ("Error loading saved data");
+        found.error = "unknown error";
+    }
+    if (found.error.isNotEmpty())
+    {
+        found.line = lines.linenumber();
+        debug ("Error loading saved data: " + found.error + " (line " + juce::String (found.line)
+               + "); the state was refused and nothing changed");
+        if (problems != nullptr)
+            *problems = found;
         return false;
     }
 
@@ -180,8 +208,11 @@ bool VelloranAudioProcessor::loadstate (const void* data, int sizeInBytes, bool 
         currentpreset = state.currentpreset;
         selectedslot = state.selectedslot;
     }
-    for (const auto& note : state.notes)
-        debug (note);
+    for (const auto& reset : state.resetcurves)
+        debug ("Error loading saved data: " + reset + "; that curve was reset to its default");
+    found.resetcurves = state.resetcurves;
+    if (problems != nullptr)
+        *problems = found;
     applycurrentslot (true);
     return true;
 }

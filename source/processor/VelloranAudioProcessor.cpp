@@ -3,6 +3,9 @@
 #include "source/editor/VelloranAudioProcessorEditor.h"
 #include "source/processor/parameters.h"
 
+#include <charconv>
+#include <cmath>
+
 VelloranAudioProcessor::VelloranAudioProcessor()
     : loomworks_dsp (BusesProperties()
                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -47,6 +50,30 @@ double VelloranAudioProcessor::getTailLengthSeconds() const
     return samplerate > 0 ? static_cast<double> (std::max (playinglength.load(), ringingsamples.load())) / samplerate : 0.0;
 }
 
+juce::String VelloranAudioProcessor::ratetext (double rate)
+{
+    if (std::isnan (rate))
+        return "nan";
+    if (std::isinf (rate))
+        return rate > 0.0 ? "inf" : "-inf";
+    // Ten significant digits: whole rates print without a decimal point.
+    char text[32];
+    const auto end = std::to_chars (text, text + sizeof (text), rate, std::chars_format::general, 10).ptr;
+    return juce::String (text, static_cast<size_t> (end - text));
+}
+
+juce::String VelloranAudioProcessor::unsupportedratetext (double rate)
+{
+    return "Sample rate " + ratetext (rate) + " Hz is not supported (" + ratetext (minimumrate) + " to "
+           + ratetext (maximumrate) + " Hz)";
+}
+
+void VelloranAudioProcessor::reportnonfiniteinput()
+{
+    if (const auto line = nonfinite.takereport(); line.isNotEmpty())
+        debug (line);
+}
+
 juce::AudioProcessorEditor* VelloranAudioProcessor::createEditor() { return new VelloranAudioProcessorEditor (*this); }
 
 bool VelloranAudioProcessor::hasEditor() const { return true; }
@@ -62,8 +89,7 @@ void VelloranAudioProcessor::changeProgramName (int index, const juce::String& n
 {
     if (index < 0 || index >= programcount)
         return;
-    // A line break would shift every later line of the saved state.
-    presets[static_cast<size_t> (index)].name = name.replaceCharacters ("\r\n", "  ");
+    presets[static_cast<size_t> (index)].name = programname (name);
 }
 
 int VelloranAudioProcessor::findcurve (int curvenumber) const

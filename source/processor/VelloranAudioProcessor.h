@@ -8,6 +8,7 @@
 #include "source/presets/linereader.h"
 
 #include "source/convolution/convolver.h"
+#include "source/processor/nonfiniteinput.h"
 #include "source/processor/shimmershifter.h"
 #include <juce_dsp/juce_dsp.h>
 
@@ -24,6 +25,20 @@ public:
     // layout (third-order ambisonic) would abort the host.
     static constexpr int maxshimmerchannels = 15;
     static constexpr double maxsyncedseconds = 30.0;
+    // Sample rates the processor runs at; at any other rate blocks pass
+    // through untouched (and the CLAP binding refuses to activate).
+    static constexpr double minimumrate = 8000.0;
+    static constexpr double maximumrate = 768000.0;
+    static bool israteaccepted (double rate) { return rate >= minimumrate && rate <= maximumrate; }
+    // "Sample rate 4000 Hz is not supported (8000 to 768000 Hz)".
+    static juce::String unsupportedratetext (double rate);
+    // A rate as a message names it: "44100", "44100.5", "nan".
+    static juce::String ratetext (double rate);
+    // The wet path's input is limited to this magnitude (+120 dBFS): far above
+    // any real signal, and low enough that the vibrato, the pitch shifter and
+    // the convolution (the longest impulse sums some 2e7 products) stay finite
+    // for any finite input.
+    static constexpr float wetinputlimit = 1.0e6f;
 
     VelloranAudioProcessor();
     ~VelloranAudioProcessor() override;
@@ -36,6 +51,8 @@ public:
     // tails, pitch shifter), as at every locate: audio thread, constant work,
     // no allocation. The impulse in use stays.
     void reset() override;
+    // Input samples that are not finite numbers are replaced by silence in
+    // place (dry path included) and counted in `nonfinite`.
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
     bool acceptsMidi() const override { return false; }
@@ -52,16 +69,33 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     // Loads a chunk through `loadstate`.
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // What a state load found, for a caller that reports it in its own words
+    // (the renderer); the log gets the same facts.
+    struct stateproblems
+    {
+        // Why the chunk was refused ("stof", "the state is cut short") and the
+        // line where reading stopped; empty when the chunk loaded.
+        juce::String error;
+        int line = 0;
+        // Curves that broke the curve rules and were reset to their defaults:
+        // "Invalid point data in the Volume curve of program 1 ("hall")".
+        juce::StringArray resetcurves;
+    };
     // Loads a state chunk (host thread). The whole chunk is read before anything
-    // changes: a chunk that does not read is refused, logged, and leaves every
-    // program, the current program and the selection as they were; returns
-    // false then. On success the current slot is applied to the parameters.
-    // A program chunk, or any chunk with `currentprogramonly` (the chunk's
-    // current program then), replaces the current slot only.
-    bool loadstate (const void* data, int sizeInBytes, bool currentprogramonly = false);
+    // changes: a chunk that does not read, or is cut short (its last line
+    // without its line feed), is refused, logged, and leaves every program,
+    // the current program and the selection as they were; returns false then.
+    // On success the current slot is applied to the parameters. A program
+    // chunk, or any chunk with `currentprogramonly` (the chunk's current
+    // program then), replaces the current slot only.
+    bool loadstate (const void* data, int sizeInBytes, bool currentprogramonly = false, stateproblems* problems = nullptr);
     // The current program alone as a chunk that `loadstate` and
     // setStateInformation read (a host's preset; host thread).
     void getprogramstate (juce::MemoryBlock& destData);
+    // Program names are one line of at most this many characters (longer
+    // names, from a state or the host, are cut there).
+    static constexpr int maxnamelength = 256;
+    static juce::String programname (const juce::String& name);
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // juce::AudioProcessorValueTreeState::Listener — any thread; lock-free.
@@ -114,6 +148,12 @@ public:
     // (tools and tests; no audio may be processed meanwhile). The impulse then
     // waits in `builder.impulsegen` until the next block start loads it.
     bool buildimpulsenow();
+
+    // Input samples that were not finite numbers: counted by the audio thread.
+    nonfiniteinput nonfinite;
+    // A thread that may log (message thread, CLAP main thread): writes one log
+    // line for each burst of such samples not reported yet.
+    void reportnonfiniteinput();
 
     // Cancels a build under way (any thread).
     void cancelbuild() { builder.cancel(); }
@@ -196,11 +236,11 @@ private:
         bool oneprogram = false;
         std::vector<pluginpreset> slots;
         // Curves replaced by their defaults, for the log.
-        juce::StringArray notes;
+        juce::StringArray resetcurves;
     };
-    parsedstate parsestate (std::string_view text) const;
+    parsedstate parsestate (linereader& lines) const;
     // Slot `k`'s lines (name, seed, values, curves); throws on a bad number.
-    pluginpreset parsestateslot (linereader& lines, int k, juce::StringArray& notes) const;
+    pluginpreset parsestateslot (linereader& lines, int k, juce::StringArray& resetcurves) const;
     // Slot `k` as state lines (the caller holds the curve guard).
     std::string slottext (int k) const;
     static std::vector<point> readstatecurve (linereader& lines);
@@ -215,6 +255,7 @@ private:
     float delayed (int channel, int index) const;
     void tracktempo();
     void takeoverparametertargets();
+    void silencenonfinite (juce::AudioBuffer<float>& buffer);
     void vibrato (const juce::AudioBuffer<float>& input, int start, int length);
     void shimmer (int length, bool assigned);
     void convolve (int length, bool assigned);

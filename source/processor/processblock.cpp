@@ -5,7 +5,9 @@
 #include "source/processor/VelloranAudioProcessor.h"
 #include "source/processor/parameters.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 void VelloranAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -26,6 +28,7 @@ void VelloranAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     }
     for (int c = getTotalNumInputChannels(); c < channels; ++c)
         buffer.clear (c, 0, samples);
+    silencenonfinite (buffer);
     if (blocksize < 1 || samplerate < 1)
         return;
     if (offline && ! lastoffline)
@@ -65,6 +68,28 @@ void VelloranAudioProcessor::settleforoffline()
     resetsignal();
     builder.request();
     builder.release();
+}
+
+// A sample that is not a finite number (from a broken source upstream) is
+// replaced by silence where it stands, before anything else reads the block:
+// it can poison neither the delay line and the engines' history nor, passed
+// on through the dry path, every filter after this plug-in on the bus.
+void VelloranAudioProcessor::silencenonfinite (juce::AudioBuffer<float>& buffer)
+{
+    int64_t found = 0;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        float* samples = buffer.getWritePointer (c);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            if (! std::isfinite (samples[i]))
+            {
+                samples[i] = 0.0f;
+                ++found;
+            }
+        }
+    }
+    nonfinite.counted (found);
 }
 
 // Targets and jumps left by other threads reach the ramps here, once per block.
@@ -115,11 +140,9 @@ void VelloranAudioProcessor::vibrato (const juce::AudioBuffer<float>& input, int
 
         for (int c = 0; c < channelcount; ++c)
         {
-            // A sample that is not finite (from a broken source upstream) enters
-            // the wet path as silence, so that it cannot poison the delay line
-            // and the engines' history for ever.
-            const float sample = input.getSample (c, start + i);
-            const float in = std::isfinite (sample) ? sample : 0.0f;
+            // Finite (silencenonfinite) but perhaps huge: limited, so that the
+            // vibrato, the pitch shifter and the convolution stay finite.
+            const float in = std::clamp (input.getSample (c, start + i), -wetinputlimit, wetinputlimit);
             delaybuffer.setSample (c, vibratowritepos, in);
             const double d = vibratodamper.nextvalue (excursion, c);
             if (d <= 1e-10)
@@ -193,6 +216,7 @@ void VelloranAudioProcessor::convolve (int length, bool assigned)
 
 void VelloranAudioProcessor::mix (juce::AudioBuffer<float>& buffer, int start, int length)
 {
+    constexpr double largestsample = std::numeric_limits<float>::max();
     auto& dryramp = pots.pots[paramindex::dry].smoothed;
     auto& wetramp = pots.pots[paramindex::wet].smoothed;
     for (int i = 0; i < length; ++i)
@@ -206,7 +230,10 @@ void VelloranAudioProcessor::mix (juce::AudioBuffer<float>& buffer, int start, i
         {
             const float dryproduct = dry * buffer.getSample (c, start + i);
             const double wetsum = wetbuffer.getSample (c, i);
-            buffer.setSample (c, start + i, static_cast<float> (dryproduct + gain * wetsum));
+            // A dry sample near the largest float plus the wet signal may pass
+            // it: the output is held there instead of becoming infinite.
+            const double sum = std::clamp (dryproduct + gain * wetsum, -largestsample, largestsample);
+            buffer.setSample (c, start + i, static_cast<float> (sum));
         }
     }
 }

@@ -18,7 +18,12 @@ void VelloranAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
         ~releaser() { b.release(); }
     } const claim { builder };
     blocksize = std::max (0, samplesPerBlock);
-    samplerate = std::isfinite (sampleRate) && sampleRate >= 1.0 && sampleRate <= 1.0e7 ? static_cast<int> (sampleRate) : 0;
+    // A rate the engines and the impulse builder are not made for (a host's
+    // mistake: 1 Hz, 10 MHz) leaves the processor unprepared: its blocks
+    // pass through untouched, and the log says why.
+    samplerate = israteaccepted (sampleRate) ? static_cast<int> (sampleRate) : 0;
+    if (samplerate == 0)
+        debug (unsupportedratetext (sampleRate) + "; the audio passes through unprocessed");
     const int layoutchannels = std::max (getTotalNumInputChannels(), getTotalNumOutputChannels());
     if (layoutchannels > 0)
         channelcount = layoutchannels;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,13 +35,17 @@ process::process (const std::vector<std::string>& argv, const juce::File& folder
     {
         ::dup2 (fds[1], STDOUT_FILENO);
         ::dup2 (fds[1], STDERR_FILENO);
-        // The program starts as from a shell: no blocked signals, the interrupt
-        // signals at their default action (whatever the test runner inherited).
+        // The program starts as from a shell: no blocked signals, every
+        // signal at its default action (whatever the test runner inherited),
+        // and no core files from the signals that leave one.
         sigset_t none;
         sigemptyset (&none);
         ::sigprocmask (SIG_SETMASK, &none, nullptr);
-        for (int s : { SIGINT, SIGTERM, SIGHUP, SIGPIPE })
-            ::signal (s, SIG_DFL);
+        for (int s = 1; s < NSIG; ++s)
+            if (s != SIGKILL && s != SIGSTOP)
+                ::signal (s, SIG_DFL);
+        const rlimit nocore { 0, 0 };
+        ::setrlimit (RLIMIT_CORE, &nocore);
         if (::chdir (where.c_str()) == 0)
             ::execv (args[0], args.data());
         ::_exit (127);

@@ -2,9 +2,12 @@
 
 #include "filecheck.h"
 #include "inputlength.h"
+#include "pcminput.h"
 #include "rendererror.h"
+#include "source/processor/VelloranAudioProcessor.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -48,6 +51,59 @@ private:
     juce::AudioBuffer<float> buffer;
     double samplerate;
 };
+
+void checkshape (const std::string& path, int64_t channels, double rate)
+{
+    if (channels < 1)
+        throw rendererror ("input " + path + ": the file holds no audio channels");
+    if (channels > maxinputchannels)
+        throw rendererror ("input " + path + ": " + std::to_string (channels) + " channels; at most "
+                           + std::to_string (maxinputchannels) + " can be rendered");
+    if (! VelloranAudioProcessor::israteaccepted (rate))
+        throw rendererror ("input " + path + ": unsupported sample rate " + VelloranAudioProcessor::ratetext (rate).toStdString()
+                           + " (" + VelloranAudioProcessor::ratetext (VelloranAudioProcessor::minimumrate).toStdString() + " to "
+                           + VelloranAudioProcessor::ratetext (VelloranAudioProcessor::maximumrate).toStdString() + " Hz)");
+}
+
+// The real length, refused when there is none and warned about when the header claims another.
+int64_t checklength (const std::string& path, int64_t claimed, int64_t real, double rate, const warningfn& warn)
+{
+    claimed = std::max<int64_t> (0, claimed);
+    if (real <= 0)
+        throw rendererror ("input " + path + ": the file holds no audio frames"
+                           + (claimed > 0 ? ", though its header claims " + framesandseconds (claimed, rate) : ""));
+    if (real != claimed && warn)
+        warn ("input " + path + ": the header claims " + framesandseconds (claimed, rate) + " but the file holds "
+              + framesandseconds (real, rate) + "; rendering what is there");
+    return real;
+}
+
+[[noreturn]] void unsupportedformat (const std::string& path, const std::string& what)
+{
+    throw rendererror ("input " + path + ": unsupported sample format (" + what + ")");
+}
+
+// A WAV or AIFF file whose layout JUCE's readers would decode wrongly.
+std::unique_ptr<audioinput> openselfdecoded (const std::string& path, const juce::File& file, const pcmlayout& layout,
+                                             const warningfn& warn)
+{
+    if (! selfdecodes (layout))
+        unsupportedformat (path, describe (layout));
+    checkshape (path, layout.channels, layout.rate);
+    const auto real = checklength (path, layout.claimedframes, pcmframesheld (layout, file.getSize()), layout.rate, warn);
+    return pcminput (file, layout, real);
+}
+
+// The layout read from the header, when it is the format the file's name says.
+std::optional<pcmlayout> namedlayout (const juce::File& file)
+{
+    auto layout = readpcmlayout (file);
+    if (! layout)
+        return {};
+    const bool named = layout->format == "WAV" ? juce::WavAudioFormat().canHandleFile (file)
+                                               : juce::AiffAudioFormat().canHandleFile (file);
+    return named ? layout : std::nullopt;
+}
 } // namespace
 
 std::unique_ptr<audioinput> openinputfile (const std::string& path, const warningfn& warn)
@@ -67,26 +123,26 @@ std::unique_ptr<audioinput> openinputfile (const std::string& path, const warnin
         throw rendererror ("input " + path + ": unsupported file type \"" + file.getFileExtension().toStdString()
                            + "\" (WAV, AIFF or FLAC)");
 
+    // Sample layouts JUCE's readers get wrong are decoded here, or refused:
+    // never rendered as silence.
+    if (const auto layout = namedlayout (file); layout && layout->kind != pcmlayout::encoding::other && ! jucedecodes (*layout))
+        return openselfdecoded (path, file, *layout, warn);
+
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr)
         throw rendererror ("input " + path + ": not a readable " + file.getFileExtension().substring (1).toUpperCase().toStdString()
                            + " file (damaged or an unsupported encoding)");
-    if (reader->numChannels < 1)
-        throw rendererror ("input " + path + ": the file holds no audio channels");
-    if (reader->numChannels > maxinputchannels)
-        throw rendererror ("input " + path + ": " + std::to_string (reader->numChannels) + " channels; at most "
-                           + std::to_string (maxinputchannels) + " can be rendered");
-    if (! (reader->sampleRate >= 8000.0 && reader->sampleRate <= 768000.0))
-        throw rendererror ("input " + path + ": unsupported sample rate " + std::to_string (reader->sampleRate));
+    // What the header check above does not cover (an RF64 file, say): the
+    // WAV and AIFF readers decode 8, 16, 24 and 32 bits and nothing else
+    // (the FLAC reader decodes every size FLAC has).
+    const auto bits = reader->bitsPerSample;
+    const auto format = reader->getFormatName();
+    const bool pcm = format == juce::WavAudioFormat().getFormatName() || format == juce::AiffAudioFormat().getFormatName();
+    if (pcm && (reader->usesFloatingPointData ? bits != 32 : (bits != 8 && bits != 16 && bits != 24 && bits != 32)))
+        unsupportedformat (path, std::to_string (bits) + "-bit samples");
+    checkshape (path, reader->numChannels, reader->sampleRate);
 
-    const int64_t claimed = std::max<int64_t> (0, reader->lengthInSamples);
-    const int64_t real = reallength (file, *reader);
-    if (real <= 0)
-        throw rendererror ("input " + path + ": the file holds no audio frames"
-                           + (claimed > 0 ? ", though its header claims " + framesandseconds (claimed, reader->sampleRate) : ""));
-    if (real != claimed && warn)
-        warn ("input " + path + ": the header claims " + framesandseconds (claimed, reader->sampleRate) + " but the file holds "
-              + framesandseconds (real, reader->sampleRate) + "; rendering what is there");
+    const auto real = checklength (path, reader->lengthInSamples, reallength (file, *reader), reader->sampleRate, warn);
     reader->lengthInSamples = real; // the readers stop (or pad) there
     return std::make_unique<fileinput> (std::move (reader));
 }

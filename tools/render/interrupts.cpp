@@ -10,7 +10,24 @@
 namespace
 {
 constexpr int slotcount = 16; // a run has at most four outputs
-constexpr int interruptsignals[] = { SIGINT, SIGTERM, SIGHUP };
+
+// Every signal whose default action ends the process (SIGKILL cannot be
+// caught): those sent by people and programs, those the system sends (a
+// closed pipe, a CPU or file-size limit, timers), and the program's own
+// faults, so that not even a crash leaves a temporary file. The real-time
+// signals end the process too; glibc keeps the first of them for itself.
+bool endsprocess (int signal)
+{
+    switch (signal)
+    {
+        case SIGHUP: case SIGINT: case SIGQUIT: case SIGILL: case SIGTRAP: case SIGABRT: case SIGBUS: case SIGFPE:
+        case SIGUSR1: case SIGSEGV: case SIGUSR2: case SIGPIPE: case SIGALRM: case SIGTERM: case SIGSTKFLT:
+        case SIGXCPU: case SIGXFSZ: case SIGVTALRM: case SIGPROF: case SIGIO: case SIGPWR: case SIGSYS:
+            return true;
+        default:
+            return signal >= SIGRTMIN && signal <= SIGRTMAX;
+    }
+}
 
 // Written by the main thread before its flag is set (release); read by the
 // handler on whichever thread the signal lands only after the flag (acquire).
@@ -24,8 +41,12 @@ extern "C" void oninterrupt (int signal)
         if (watched[static_cast<size_t> (k)].load (std::memory_order_acquire))
             ::unlink (paths[k]);
     // The signal is blocked while this handler runs: once raised at its
-    // default action it ends the process as soon as the handler returns.
-    ::signal (signal, SIG_DFL);
+    // default action it ends the process as soon as the handler returns (a
+    // fault that raised it would also recur at its default action).
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset (&standard.sa_mask);
+    ::sigaction (signal, &standard, nullptr);
     ::raise (signal);
 }
 } // namespace
@@ -34,13 +55,13 @@ void installinterrupthandlers()
 {
     struct sigaction action {};
     action.sa_handler = oninterrupt;
-    sigemptyset (&action.sa_mask);
-    for (int s : interruptsignals)
-        sigaddset (&action.sa_mask, s); // one handler at a time
-    for (int s : interruptsignals)
+    sigfillset (&action.sa_mask); // one handler at a time
+    for (int s = 1; s < NSIG; ++s)
     {
+        if (! endsprocess (s))
+            continue;
         struct sigaction previous {};
-        if (::sigaction (s, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+        if (::sigaction (s, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
             continue;
         ::sigaction (s, &action, nullptr);
     }

@@ -1,10 +1,12 @@
 #pragma once
-// Removal of a run's temporary files when SIGINT, SIGTERM or SIGHUP ends it
-// (Ctrl-C, a batch job's kill, a closed terminal). The handler only unlinks
-// paths kept ready in static buffers and then raises the signal again at its
-// default action, so the process ends as the signal would have ended it (the
-// shell sees 128 + the signal's number). Everything it calls is
-// async-signal-safe.
+// Removal of a run's temporary files when a signal ends it: every signal
+// whose default action ends the process (Ctrl-C, a batch job's kill, a closed
+// terminal or pipe, SIGQUIT, the user signals, timers, CPU and file-size
+// limits, the real-time signals, and the program's own faults); only SIGKILL
+// cannot be caught. The handler only unlinks paths kept ready in static
+// buffers and then raises the signal again at its default action, so the
+// process ends as the signal would have ended it (the shell sees 128 + the
+// signal's number). Everything it calls is async-signal-safe.
 #include <string>
 
 // Installs the handlers. A signal the process was started ignoring (nohup,

@@ -53,12 +53,16 @@ int run (const std::vector<std::string>& arguments)
         return 0;
     }
 
-    std::vector<std::string> outputs { options.output };
+    // No output may be a file the run reads, or another output.
+    const std::vector<namedfile> inputs { { "the input", options.input },
+                                          { "--state", options.statefile },
+                                          { "--preset", options.presetfile } };
+    std::vector<namedfile> outputs { { "the output", options.output } };
     if (! options.impulsefile.empty())
-        outputs.push_back (options.impulsefile);
+        outputs.push_back ({ "--impulse", options.impulsefile });
     if (! options.picturefile.empty())
-        outputs.push_back (options.picturefile);
-    checkoutputs (options.input, outputs);
+        outputs.push_back ({ "--picture", options.picturefile });
+    checkoutputs (inputs, outputs);
 
     const auto warn = [] (const std::string& text) { std::cerr << "velloran-render: warning: " << printable (text) << "\n"; };
     auto input = options.input.empty() ? bufferinput (demosound(), demorate) : openinputfile (options.input, warn);
@@ -68,8 +72,8 @@ int run (const std::vector<std::string>& arguments)
     // (its name is longer than the impulse file's), still before any work.
     if (! options.impulsefile.empty() && shimmerinuse (*processor))
     {
-        outputs.push_back (shimmerfile (options.impulsefile));
-        checkoutputs (options.input, outputs);
+        outputs.push_back ({ "--impulse's shimmer file", shimmerfile (options.impulsefile) });
+        checkoutputs (inputs, outputs);
     }
 
     pendingfile audiofile (options.output);
@@ -85,7 +89,8 @@ int run (const std::vector<std::string>& arguments)
     }
     if (result.nonfiniteinput > 0)
         warn ("input " + options.input + ": " + std::to_string (result.nonfiniteinput)
-              + (result.nonfiniteinput == 1 ? " sample is" : " samples are") + " not a finite number (NaN or infinite)");
+              + (result.nonfiniteinput == 1 ? " sample is" : " samples are")
+              + " not a finite number (NaN or infinite); rendered as silence");
 
     std::vector<std::unique_ptr<pendingfile>> exports;
     if (! options.impulsefile.empty() || ! options.picturefile.empty())

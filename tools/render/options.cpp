@@ -88,27 +88,46 @@ renderoptions parseoptions (const std::vector<std::string>& arguments)
                 throw rendererror (name + " takes no value", true);
             field = true;
         };
+        // An option that takes one value is given once: with two, one of
+        // them is a mistake, and the last one winning would hide it.
+        auto once = [&] (std::string& field, const char* option)
+        {
+            const std::string v = value();
+            if (! field.empty())
+                throw rendererror (std::string (option) + " is given twice ('" + field + "' and '" + v + "')", true);
+            field = v;
+        };
 
         if (name == "--help" || name == "-h")
             flag (o.help);
         else if (name == "--list-presets")
             flag (o.listpresets);
         else if (name == "--program" || name == "-p")
-            o.program = value();
+            once (o.program, "--program");
         else if (name == "--preset")
-            o.presetfile = value();
+            once (o.presetfile, "--preset");
         else if (name == "--state")
-            o.statefile = value();
+            once (o.statefile, "--state");
         else if (name == "--set" || name == "-s")
         {
             const std::string assignment = value();
             const auto eq = assignment.find ('=');
             if (eq == std::string::npos || eq == 0)
                 throw rendererror ("--set needs id=text, not '" + assignment + "'", true);
-            o.sets.emplace_back (assignment.substr (0, eq), assignment.substr (eq + 1));
+            const auto id = assignment.substr (0, eq);
+            for (const auto& [given, text] : o.sets)
+                if (given == id)
+                    throw rendererror ("--set " + id + " is given twice ('" + text + "' and '" + assignment.substr (eq + 1) + "')",
+                                       true);
+            o.sets.emplace_back (id, assignment.substr (eq + 1));
         }
         else if (name == "--seed")
-            o.seed = parseseed (value());
+        {
+            const std::string text = value();
+            if (o.seed)
+                throw rendererror ("--seed is given twice ('" + std::to_string (*o.seed) + "' and '" + text + "')", true);
+            o.seed = parseseed (text);
+        }
         else if (name == "--float")
             flag (o.floatoutput);
         else if (name == "--no-tail")
@@ -121,16 +140,16 @@ renderoptions parseoptions (const std::vector<std::string>& arguments)
             flag (o.quiet);
         else if (name == "--impulse")
         {
-            o.impulsefile = value();
+            once (o.impulsefile, "--impulse");
             requireending (name, o.impulsefile, ".wav");
         }
         else if (name == "--picture")
         {
-            o.picturefile = value();
+            once (o.picturefile, "--picture");
             requireending (name, o.picturefile, ".png");
         }
         else if (name == "--output" || name == "-o")
-            o.output = value();
+            once (o.output, "--output");
         else
             throw rendererror ("unknown option " + name + " (see --help)", true);
     }
@@ -168,9 +187,10 @@ std::string helptext()
 
 usage: velloran-render [options] [input] [output]
 
-  input    a WAV, AIFF or FLAC file with 1 to 64 channels; without one, a
-           short synthesised demo sound (stereo, 48 kHz) is rendered. The
-           frames a file really holds are rendered, whatever its header
+  input    a WAV, AIFF or FLAC file: 1 to 64 channels, 8000 to 768000 Hz,
+           integer samples of 1 to 32 bits or 32- or 64-bit floats; without
+           one, a short synthesised demo sound (stereo, 48 kHz) is rendered.
+           The frames a file really holds are rendered, whatever its header
            claims (a cut file, one left by a streaming writer), with a warning
   output   a WAV file at the input's sample rate (default: <input>-velloran.wav
            beside the input, or velloran-demo.wav for the demo); written to a
@@ -188,7 +208,8 @@ sound (applied in this order)
                        curve2 curve3 curve4 highpass highpassres lowpass
                        lowpassres shimmerpitch. Numeric texts must start with a
                        number (sync and shimmerpitch also take "off") and are
-                       limited to the parameter's range; curve1..curve4 take a
+                       limited to the parameter's range (1e400% is 100%);
+                       each id once; curve1..curve4 take a
                        curve name: None, High-pass, HP resonance, Low-pass,
                        LP resonance, Pan, Density, Shimmer
   --seed N             the random seed of the impulse (default: the program's
@@ -212,13 +233,17 @@ other
 
 A progress bar appears on a terminal for runs longer than about a second.
 Every error is one line on stderr, with a non-zero exit (2 for a mistake on the
-command line, 1 otherwise); a failed or interrupted run writes nothing. Names
-in messages are printed with control characters and bytes that are not UTF-8
-escaped (\n, \xff). An empty value (--preset '', an empty file name) is a
-mistake on the command line, never the default. Warnings (an input whose
-header claims another length than it holds, input samples that are NaN or
-infinite) are lines on stderr starting with "velloran-render: warning:"; the
-run goes on.
+command line, 1 otherwise); a failed run, or one ended by a signal, writes
+nothing. Names in messages are printed with control characters and bytes that
+are not UTF-8 escaped (\n, \xff). Mistakes on the command line: an empty value
+(--preset '', an empty file name), never taken as the default; an option that
+takes a value given twice; an output (the audio, --impulse and its shimmer
+file, --picture) that is the same file as the input, --state, --preset or
+another output (links followed), since writing it would destroy what the run
+reads. A state or preset file that is damaged or cut short is refused.
+Warnings (an input whose header claims another length than it holds, input
+samples that are NaN or infinite, which are rendered as silence) are lines on
+stderr starting with "velloran-render: warning:"; the run goes on.
 
 examples
   velloran-render                                   demo -> velloran-demo.wav

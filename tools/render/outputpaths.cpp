@@ -7,35 +7,61 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
+namespace
+{
+struct fileidentity
+{
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name; // empty for an existing file
+};
+
+fileidentity identify (const std::string& path)
+{
+    struct stat info {};
+    if (::stat (path.c_str(), &info) == 0)
+        return { true, info.st_dev, info.st_ino, {} };
+    const fs::path given (path);
+    const std::string folder = given.has_parent_path() ? given.parent_path().string() : ".";
+    if (::stat (folder.c_str(), &info) == 0)
+        return { true, info.st_dev, info.st_ino, given.filename().string() };
+    // A path the system cannot resolve (too long, say) is no other file.
+    return {};
+}
+} // namespace
+
 bool samefile (const std::string& a, const std::string& b)
 {
-    std::error_code error;
-    if (fs::exists (a, error) && fs::exists (b, error) && fs::equivalent (a, b, error))
-        return true;
-    // A path the system cannot resolve (too long, say) is no other file.
-    std::error_code errora, errorb;
-    const auto ca = fs::weakly_canonical (fs::absolute (a), errora);
-    const auto cb = fs::weakly_canonical (fs::absolute (b), errorb);
-    return ! errora && ! errorb && ca == cb;
+    const auto x = identify (a), y = identify (b);
+    return x.known && y.known && x.device == y.device && x.inode == y.inode && x.name == y.name;
 }
 
-void checkoutputs (const std::string& input, const std::vector<std::string>& outputs)
+void checkoutputs (const std::vector<namedfile>& inputs, const std::vector<namedfile>& outputs)
 {
     for (size_t k = 0; k < outputs.size(); ++k)
     {
-        const auto& out = outputs[k];
+        const auto& out = outputs[k].path;
         requirewritabletarget ("output", out);
         const fs::path given (out);
         requirewritablefolder ("output " + out, given.has_parent_path() ? given.parent_path().string() : ".");
-        if (! input.empty() && samefile (input, out))
-            throw rendererror ("output " + out + ": is the input file; choose another output name");
+        auto refuse = [&out, &outputs, k] (const namedfile& other)
+        {
+            throw rendererror (outputs[k].label + " " + out + ": is the same file as " + other.label + " " + other.path
+                                   + "; choose another name",
+                               true);
+        };
+        for (const auto& in : inputs)
+            if (! in.path.empty() && samefile (in.path, out))
+                refuse (in);
         for (size_t j = 0; j < k; ++j)
-            if (samefile (outputs[j], out))
-                throw rendererror ("output " + out + ": is named twice (" + outputs[j] + ")");
+            if (samefile (outputs[j].path, out))
+                refuse (outputs[j]);
     }
 }
 

@@ -2,16 +2,26 @@
 // The files a run writes: checked before any work starts, then each written to
 // a temporary file in its own folder and renamed over its target only once
 // every output of the run is complete. A run that fails removes its temporary
-// files, so it leaves nothing behind; so does a run ended by SIGINT, SIGTERM
-// or SIGHUP (interrupts.h).
+// files, so it leaves nothing behind; so does a run ended by a signal
+// (interrupts.h).
 #include <string>
 #include <vector>
 
+// A file the run names: how a message names it ("the input", "--state",
+// "--picture") and its path as given.
+struct namedfile
+{
+    std::string label;
+    std::string path;
+};
+
 // Throws rendererror when an output exists and is not a regular file (a
-// folder, a device, a FIFO: only regular files are replaced), its folder does
-// not exist or is not writable, it is the input (same file after resolving
-// links and relative parts), or two outputs are the same file.
-void checkoutputs (const std::string& input, const std::vector<std::string>& outputs);
+// folder, a device, a FIFO: only regular files are replaced) or its folder
+// does not exist or is not writable; and, as a mistake on the command line
+// (exit 2), when an output is the same file as an input (audio, state,
+// preset: writing it would destroy what the run reads) or as another output,
+// naming both.
+void checkoutputs (const std::vector<namedfile>& inputs, const std::vector<namedfile>& outputs);
 
 class pendingfile
 {
@@ -33,5 +43,8 @@ private:
     int watchslot = -1;
 };
 
-// Same file? (Resolves ".", "..", symbolic links; for existing files also hard links.)
+// Same file? By identity: an existing file is its device and inode, with
+// symbolic links followed (so a link and its target, and two hard links of
+// one file, are the same); a file not there yet is its folder's identity and
+// its name in it.
 bool samefile (const std::string& a, const std::string& b);

@@ -41,6 +41,22 @@ std::string lastlogmessage (VelloranAudioProcessor& p)
     return line.isEmpty() ? std::string ("not readable") : line.toStdString();
 }
 
+// What was wrong with a state, in words: "line 6 should hold a number",
+// "the state is cut short (line 1803)", "invalid point data in the Volume
+// curve of program 1 ("hall")".
+std::string stateproblemtext (const VelloranAudioProcessor::stateproblems& problems)
+{
+    const auto& error = problems.error;
+    if (error.isEmpty())
+    {
+        const auto first = problems.resetcurves[0];
+        return (first.substring (0, 1).toLowerCase() + first.substring (1)).toStdString();
+    }
+    if (error == "stof" || error == "stoi" || error == "stoll")
+        return "line " + std::to_string (problems.line) + " should hold a number";
+    return error.toStdString() + " (line " + std::to_string (problems.line) + ")";
+}
+
 juce::MemoryBlock readwholefile (const std::string& option, const std::string& path)
 {
     requireregularfile (option, path);
@@ -133,10 +149,13 @@ void applysound (VelloranAudioProcessor& p, const renderoptions& options)
     if (! options.statefile.empty())
     {
         const auto data = readwholefile ("--state", options.statefile);
-        const auto before = p.getdebugtext();
-        p.setStateInformation (data.getData(), static_cast<int> (data.getSize()));
-        if (p.getdebugtext() != before)
-            throw rendererror ("--state " + options.statefile + ": not a valid Velloran state (" + lastlogmessage (p) + ")");
+        VelloranAudioProcessor::stateproblems problems;
+        p.loadstate (data.getData(), static_cast<int> (data.getSize()), false, &problems);
+        // A state the plug-in would load with a curve reset to its default is
+        // refused too: the render would not be the sound that was saved.
+        if (problems.error.isNotEmpty() || ! problems.resetcurves.isEmpty())
+            throw rendererror ("--state " + options.statefile + ": not a valid Velloran state (" + stateproblemtext (problems)
+                               + "); nothing was rendered");
         seedfromsource = true;
     }
 
@@ -169,7 +188,8 @@ void applysound (VelloranAudioProcessor& p, const renderoptions& options)
         const auto before = p.getdebugtext();
         p.set_preset (text, p.getCurrentProgram(), ',', true);
         if (p.getdebugtext() != before)
-            throw rendererror ("--preset " + options.presetfile + ": not a valid preset text (" + lastlogmessage (p) + ")");
+            throw rendererror ("--preset " + options.presetfile + ": not a valid preset text (" + lastlogmessage (p)
+                               + "); nothing was rendered");
     }
 
     for (const auto& [id, text] : options.sets)

@@ -2,6 +2,7 @@
 
 #include "filecheck.h"
 #include "rendererror.h"
+#include "source/processor/VelloranAudioProcessor.h"
 
 wavoutput::wavoutput (const std::string& path, const std::string& displayname, double rate, int channels,
                       bool floatsamples)
@@ -16,7 +17,7 @@ wavoutput::wavoutput (const std::string& path, const std::string& displayname, d
                                        {}, 0));
     if (writer == nullptr)
         throw rendererror ("output " + name + ": WAV cannot hold " + std::to_string (channels) + " channels at "
-                           + std::to_string (rate) + " Hz");
+                           + VelloranAudioProcessor::ratetext (rate).toStdString() + " Hz");
     out.release(); // the writer owns the stream now
 }
 

@@ -1,0 +1,251 @@
+#include "pcmlayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// More chunks than any real file has: a header made of empty chunks ends here.
+constexpr int maxchunks = 4096;
+
+uint32_t little (const uint8_t* b, int bytes)
+{
+    uint32_t v = 0;
+    for (int k = bytes - 1; k >= 0; --k)
+        v = (v << 8) | b[k];
+    return v;
+}
+
+uint32_t big (const uint8_t* b, int bytes)
+{
+    uint32_t v = 0;
+    for (int k = 0; k < bytes; ++k)
+        v = (v << 8) | b[k];
+    return v;
+}
+
+bool is (const uint8_t* b, const char* id) { return std::memcmp (b, id, 4) == 0; }
+
+// Reads `bytes` at `position`; false when the file ends first.
+bool readat (juce::FileInputStream& in, int64_t position, uint8_t* into, int bytes)
+{
+    return in.setPosition (position) && in.read (into, bytes) == bytes;
+}
+
+// The 80-bit extended float of an AIFF sample rate.
+double extended (const uint8_t* b)
+{
+    const int exponent = static_cast<int> (((b[0] & 0x7fu) << 8) | b[1]);
+    const uint64_t mantissa = (static_cast<uint64_t> (big (b + 2, 4)) << 32) | big (b + 6, 4);
+    if (exponent == 0 && mantissa == 0)
+        return 0.0;
+    const double value = std::ldexp (static_cast<double> (mantissa), exponent - 16383 - 63);
+    return (b[0] & 0x80u) != 0 ? -value : value;
+}
+
+std::string fourcc (const uint8_t* b)
+{
+    std::string text;
+    for (int k = 0; k < 4; ++k)
+        text += (b[k] >= 32 && b[k] < 127) ? static_cast<char> (b[k]) : '?';
+    return text;
+}
+
+void setintegercontainer (pcmlayout& l, int samplebytes)
+{
+    l.containerbytes = samplebytes;
+    l.unsignedsamples = l.format == "WAV" && samplebytes == 1;
+}
+
+std::optional<pcmlayout> readwav (juce::FileInputStream& in, int64_t filesize)
+{
+    pcmlayout l;
+    l.format = "WAV";
+    bool gotformat = false, gotdata = false;
+    int64_t position = 12;
+    uint8_t fmt[40] {};
+    uint32_t fmtsize = 0;
+    for (int n = 0; n < maxchunks && position + 8 <= filesize && ! (gotformat && gotdata); ++n)
+    {
+        uint8_t header[8];
+        if (! readat (in, position, header, 8))
+            break;
+        const int64_t size = little (header + 4, 4);
+        if (is (header, "fmt ") && ! gotformat)
+        {
+            fmtsize = static_cast<uint32_t> (std::min<int64_t> (size, 40));
+            if (fmtsize < 16 || ! readat (in, position + 8, fmt, static_cast<int> (fmtsize)))
+                return {};
+            gotformat = true;
+        }
+        else if (is (header, "data") && ! gotdata)
+        {
+            l.dataoffset = position + 8;
+            l.databytes = size;
+            gotdata = true;
+        }
+        position += 8 + size + (size & 1);
+    }
+    if (! gotformat || ! gotdata)
+        return {};
+
+    const uint32_t formattag = little (fmt, 2);
+    l.channels = static_cast<int> (little (fmt + 2, 2));
+    l.rate = little (fmt + 4, 4);
+    const int blockalign = static_cast<int> (little (fmt + 12, 2));
+    l.headerframebytes = blockalign;
+    l.headerbits = static_cast<int> (little (fmt + 14, 2));
+    const bool extensible = formattag == 0xfffe && fmtsize >= 40;
+    const uint32_t tag = extensible ? little (fmt + 24, 2) : formattag;
+    l.tag = "format tag " + juce::String::toHexString (static_cast<int> (tag)).paddedLeft ('0', 4).toStdString();
+    if (l.channels < 1)
+        return {};
+
+    // Extensible headers give the container (bits per sample, the block
+    // alignment) and the significant bits apart; plain ones give the
+    // significant bits, the container being the whole bytes that hold them.
+    const int validfield = extensible ? static_cast<int> (little (fmt + 18, 2)) : 0;
+    if (tag == 1)
+    {
+        l.kind = pcmlayout::encoding::integer;
+        l.validbits = validfield > 0 ? validfield : l.headerbits;
+        setintegercontainer (l, extensible ? blockalign / l.channels : (l.headerbits + 7) / 8);
+        if (l.headerbits < 1 || blockalign != l.framebytes() || (extensible && l.headerbits != 8 * l.containerbytes)
+            || l.validbits > 8 * l.containerbytes)
+            l.kind = pcmlayout::encoding::contradictory;
+    }
+    else if (tag == 3)
+    {
+        l.kind = pcmlayout::encoding::floatingpoint;
+        l.validbits = l.headerbits;
+        l.containerbytes = blockalign / l.channels;
+        if (blockalign != l.framebytes() || l.headerbits != 8 * l.containerbytes)
+            l.kind = pcmlayout::encoding::contradictory;
+    }
+    if (l.framebytes() > 0)
+        l.claimedframes = l.databytes / l.framebytes();
+    return l;
+}
+
+std::optional<pcmlayout> readaiff (juce::FileInputStream& in, int64_t filesize, bool compressed)
+{
+    pcmlayout l;
+    l.format = "AIFF";
+    l.bigendian = true;
+    bool gotcommon = false, gotdata = false;
+    uint8_t comm[22] {};
+    uint32_t commsize = 0;
+    int64_t position = 12;
+    for (int n = 0; n < maxchunks && position + 8 <= filesize && ! (gotcommon && gotdata); ++n)
+    {
+        uint8_t header[8];
+        if (! readat (in, position, header, 8))
+            break;
+        const int64_t size = big (header + 4, 4);
+        if (is (header, "COMM") && ! gotcommon)
+        {
+            commsize = static_cast<uint32_t> (std::min<int64_t> (size, 22));
+            if (commsize < 18 || ! readat (in, position + 8, comm, static_cast<int> (commsize)))
+                return {};
+            gotcommon = true;
+        }
+        else if (is (header, "SSND") && ! gotdata)
+        {
+            uint8_t ssnd[8];
+            if (size < 8 || ! readat (in, position + 8, ssnd, 8))
+                return {};
+            const int64_t offset = big (ssnd, 4);
+            l.dataoffset = position + 16 + offset;
+            l.databytes = std::max<int64_t> (0, size - 8 - offset);
+            gotdata = true;
+        }
+        position += 8 + size + (size & 1);
+    }
+    if (! gotcommon || ! gotdata)
+        return {};
+
+    l.channels = static_cast<int> (big (comm, 2));
+    l.claimedframes = big (comm + 2, 4);
+    l.headerbits = static_cast<int> (big (comm + 6, 2));
+    l.rate = extended (comm + 8);
+    if (l.channels < 1)
+        return {};
+    const uint8_t* type = reinterpret_cast<const uint8_t*> ("NONE");
+    if (compressed && commsize >= 22)
+        type = comm + 18;
+    l.tag = "compression '" + fourcc (type) + "'";
+    l.validbits = l.headerbits;
+    l.headerframebytes = l.channels * ((l.headerbits + 7) / 8);
+    if (is (type, "NONE") || is (type, "twos") || is (type, "sowt"))
+    {
+        l.kind = l.headerbits >= 1 ? pcmlayout::encoding::integer : pcmlayout::encoding::contradictory;
+        l.bigendian = ! is (type, "sowt");
+        setintegercontainer (l, (l.headerbits + 7) / 8);
+    }
+    else if (is (type, "fl32") || is (type, "FL32") || is (type, "fl64") || is (type, "FL64"))
+    {
+        l.containerbytes = type[2] == '3' ? 4 : 8;
+        l.kind = l.headerbits == 8 * l.containerbytes ? pcmlayout::encoding::floatingpoint : pcmlayout::encoding::contradictory;
+    }
+    return l;
+}
+} // namespace
+
+std::optional<pcmlayout> readpcmlayout (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (in.failedToOpen())
+        return {};
+    const int64_t filesize = in.getTotalLength();
+    uint8_t head[12];
+    if (! readat (in, 0, head, 12))
+        return {};
+    if (is (head, "RIFF") && is (head + 8, "WAVE"))
+        return readwav (in, filesize);
+    if (is (head, "FORM") && (is (head + 8, "AIFF") || is (head + 8, "AIFC")))
+        return readaiff (in, filesize, is (head + 8, "AIFC"));
+    return {};
+}
+
+bool jucedecodes (const pcmlayout& l)
+{
+    const int bits = l.headerbits;
+    if (l.kind == pcmlayout::encoding::integer)
+        return (bits == 8 || bits == 16 || bits == 24 || bits == 32) && l.containerbytes * 8 == bits;
+    if (l.kind == pcmlayout::encoding::floatingpoint)
+        return bits == 32 && l.containerbytes == 4;
+    return false;
+}
+
+bool selfdecodes (const pcmlayout& l)
+{
+    if (l.channels < 1)
+        return false;
+    if (l.kind == pcmlayout::encoding::integer)
+        return l.validbits >= 1 && l.validbits <= 32 && l.containerbytes >= 1 && l.containerbytes <= 4
+               && l.validbits <= 8 * l.containerbytes;
+    if (l.kind == pcmlayout::encoding::floatingpoint)
+        return l.containerbytes == 4 || l.containerbytes == 8;
+    return false;
+}
+
+std::string describe (const pcmlayout& l)
+{
+    const auto bits = std::to_string (l.validbits) + "-bit ";
+    switch (l.kind)
+    {
+        case pcmlayout::encoding::integer:
+            if (l.containerbytes > 4 || l.validbits > 32)
+                return bits + "samples";
+            return bits + "integer samples in " + std::to_string (l.containerbytes) + "-byte containers";
+        case pcmlayout::encoding::floatingpoint:
+            return bits + "float samples";
+        case pcmlayout::encoding::contradictory:
+            return "the header's sample sizes disagree: " + std::to_string (l.headerbits) + " bits per sample, "
+                   + std::to_string (l.headerframebytes) + "-byte frames of " + std::to_string (l.channels) + " channels";
+        case pcmlayout::encoding::other:
+            break;
+    }
+    return l.tag;
+}
