@@ -134,3 +134,46 @@ TEST (ClapGuiCycles, FiftyOpenCloseCyclesRaiseNoXErrorAndKeepTheHeap)
     // requests caused has been reported by now.
     EXPECT_EQ (claphost::xwindow::errors(), errorsbefore) << ::testing::PrintToString (claphost::xwindow::lasterrors());
 }
+
+// A host that closes the editor again at once (a double click on its button):
+// closings that fall at every moment of the editor's start, the GL context's
+// creation and its first frame included, cost neither memory nor an X error.
+TEST (ClapGuiCycles, EditorsClosedWhileTheyStartLeaveNothingBehind)
+{
+    REQUIRE_VELLORAN_CLAP();
+    const int errorsbefore = claphost::xwindow::errors();
+    {
+        const claphost::xwindow window (1600, 1200);
+        if (! window.isopen())
+            GTEST_SKIP() << "no X display (set DISPLAY, e.g. Xvfb :95)";
+        claphost::host host;
+        host.offereventloop = true;
+        claphost::instance p (claphost::velloran(), host);
+        ASSERT_TRUE (cycle (host, p, window));
+        ASSERT_TRUE (cycle (host, p, window));
+        const size_t before = settledheap (host, p);
+        const auto* gui = guiof (p);
+        for (int round = 0; round < 30; ++round)
+        {
+            ASSERT_TRUE (gui->create (p.plugin, "x11", false));
+            gui->set_scale (p.plugin, 1.0);
+            clap_window parent {};
+            parent.api = "x11";
+            parent.x11 = window.id();
+            gui->set_parent (p.plugin, &parent);
+            gui->show (p.plugin);
+            host.runeventloop (p.plugin, std::chrono::milliseconds (10 * round));
+            gui->hide (p.plugin);
+            gui->destroy (p.plugin);
+            host.runeventloop (p.plugin, 20ms);
+        }
+        const size_t after = settledheap (host, p);
+        EXPECT_EQ (window.children(), 0);
+        const long growth = static_cast<long> (after) - static_cast<long> (before);
+        std::printf ("heap in use before the quick closings: %zu bytes, after: %zu (%+ld)\n", before, after, growth);
+#if VELLORAN_MALLINFO_USABLE
+        EXPECT_LT (growth, 512 * 1024) << "the heap grew by " << growth << " bytes over 30 quick closings";
+#endif
+    }
+    EXPECT_EQ (claphost::xwindow::errors(), errorsbefore) << ::testing::PrintToString (claphost::xwindow::lasterrors());
+}

@@ -115,6 +115,14 @@ void VelloranAudioProcessorEditor::newOpenGLContextCreated()
     add_frame_buffer (postbuffer, 368, 334, true, true, GL_LINEAR, GL_LINEAR, clamp, clamp);
     add_font (ownfont);
     glGenBuffers (1, &arraybuffer);
+    // JUCE leaves a new context current on the render thread until its first
+    // whole frame. An editor closed before that frame (a host that opens and
+    // closes at once) is then shut down from the message thread while the
+    // context is still current on the render thread: the X server refuses the
+    // switch and the driver keeps the context and its window buffers for ever.
+    // Nothing in JUCE draws after this call, and every frame makes the context
+    // current again, so let go of it here.
+    juce::OpenGLContext::deactivateCurrentContext();
 }
 
 void VelloranAudioProcessorEditor::openGLContextClosing() { draw_close(); }
