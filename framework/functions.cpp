@@ -18,10 +18,11 @@ double dampendvalue::nextvalue (double target, int channel)
     const auto k = static_cast<size_t> (channel);
     const double v = values[k];
     const double u = velocities[k];
-    const double t = std::max (0.0001, smoothtime);
-    const double omega = 2.0 / t;
-    const double x = omega / rate;
-    const double e = 1.0 / (1.0 + x + 0.48 * x * x + 0.235 * x * x * x);
+    if (smoothtime != coefficientsfor.smoothtime || rate != coefficientsfor.rate)
+        updatecoefficients();
+    const double t = coefficients.t;
+    const double omega = coefficients.omega;
+    const double e = coefficients.e;
     double change = v - target;
     if (maxspeed > 0.0)
         change = std::clamp (change, -maxspeed * t, maxspeed * t);
@@ -37,6 +38,17 @@ double dampendvalue::nextvalue (double target, int channel)
     values[k] = out;
     velocities[k] = velocity;
     return out;
+}
+
+// The spring's constants follow smoothtime and rate, which callers may change
+// between calls; worked out once per change instead of once per sample.
+void dampendvalue::updatecoefficients()
+{
+    coefficientsfor = { smoothtime, rate };
+    coefficients.t = std::max (0.0001, smoothtime);
+    coefficients.omega = 2.0 / coefficients.t;
+    const double x = coefficients.omega / rate;
+    coefficients.e = 1.0 / (1.0 + x + 0.48 * x * x + 0.235 * x * x * x);
 }
 
 void inertiadampened::reset (double value, double inertiain, double maximumspeed, int ratein, int channels)

@@ -18,6 +18,18 @@ public:
     double smoothtime = 1.0;
     double maxspeed = -1.0;
     int rate = 44100;
+
+private:
+    void updatecoefficients();
+    struct inputs
+    {
+        double smoothtime = -1.0;
+        int rate = 0;
+    } coefficientsfor;
+    struct
+    {
+        double t = 0.0, omega = 0.0, e = 0.0;
+    } coefficients;
 };
 
 // Follows a target with inertia: may overshoot, then settles.

@@ -137,7 +137,7 @@ TEST (ClapGui, EmbedsDrawsAndClosesTwentyTimesWithoutGrowth)
     const size_t queuefds = host.fds.size();
 
     int windowsafterwarmup = 0;
-    size_t heapafterwarmup = 0;
+    [[maybe_unused]] size_t heapafterwarmup = 0;
     for (int round = 0; round < 20; ++round)
     {
         SCOPED_TRACE (round);

@@ -9,10 +9,21 @@
 
 using namespace convolverparts;
 
+// The multiply-add loops below are most of the engine's own time. Built twice,
+// for AVX2 and for the baseline, the one the processor has chosen at load.
+// Without FMA: each element sees the same operations in the same order, so
+// both give the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(__SANITIZE_ADDRESS__) \
+    && ! defined(__SANITIZE_THREAD__)
+#define VELLORAN_WIDE __attribute__ ((target_clones ("avx2", "default")))
+#else
+#define VELLORAN_WIDE
+#endif
+
 namespace
 {
 // acc += x * h over split complex bins.
-void multiplyadd (float* __restrict accre, float* __restrict accim, const float* __restrict xre,
+VELLORAN_WIDE void multiplyadd (float* __restrict accre, float* __restrict accim, const float* __restrict xre,
                   const float* __restrict xim, const float* __restrict hre, const float* __restrict him, size_t bins)
 {
     for (size_t b = 0; b < bins; ++b)
@@ -23,10 +34,24 @@ void multiplyadd (float* __restrict accre, float* __restrict accim, const float*
     }
 }
 
-void add (float* __restrict out, const float* __restrict in, int n)
+VELLORAN_WIDE void add (float* __restrict out, const float* __restrict in, int n)
 {
     for (int i = 0; i < n; ++i)
         out[i] += in[i];
+}
+
+// out[i] += sum over k of taps[k] * x[head - 1 - k + i]: the head's direct
+// convolution, tap by tap.
+VELLORAN_WIDE void headconvolve (float* __restrict out, const float* __restrict x, const float* __restrict taps,
+                                 int head, int n)
+{
+    for (int k = 0; k < head; ++k)
+    {
+        const float tap = taps[k];
+        const float* __restrict src = x + (head - 1 - k);
+        for (int i = 0; i < n; ++i)
+            out[i] += tap * src[i];
+    }
 }
 
 void cpupause()
@@ -300,15 +325,7 @@ void convolver::addslot (const slot& s, float* out, int channel, int64_t t, int 
             continue;
         float* x = headwindow.data();
         window (input, from, to, s.start, s.end, x);
-        const float* taps = s.engine.head (input);
-        for (int k = 0; k < head; ++k)
-        {
-            const float tap = taps[k];
-            const float* __restrict src = x + (head - 1 - k);
-            float* __restrict dst = out;
-            for (int i = 0; i < n; ++i)
-                dst[i] += tap * src[i];
-        }
+        headconvolve (out, x, s.engine.head (input), head, n);
     }
     const auto c = static_cast<size_t> (channel);
     for (const auto& lp : levels)

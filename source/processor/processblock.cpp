@@ -124,19 +124,32 @@ void VelloranAudioProcessor::vibrato (const juce::AudioBuffer<float>& input, int
     auto& depthramp = pots.pots[paramindex::depth].smoothed;
     auto& speedramp = pots.pots[paramindex::speed].smoothed;
     const float lastchannel = static_cast<float> (channelcount - 1);
+    // Positions in the line: the reads below stay under twice its length (the
+    // largest excursion delays by one second), where one subtraction wraps.
+    const auto wrap = [this] (int index)
+    { return index < samplerate ? index : (index < 2 * samplerate ? index - samplerate : index % samplerate); };
+    float depth = -1.0f, speed = -1.0f;
+    double f = 0.0, excursion = 0.0;
     for (int i = 0; i < length; ++i)
     {
-        const float depth = depthramp.getNextValue();
-        const float speed = speedramp.getNextValue();
-        currentstate.values[paramindex::depth] = depth;
-        currentstate.values[paramindex::speed] = speed;
-
-        const float twospeed = 2.0f * speed;
-        const double f = (twospeed + 0.2) * (twospeed + 0.2);
-        vibratowritepos = (vibratowritepos + 1) % samplerate;
+        const float nextdepth = depthramp.getNextValue();
+        const float nextspeed = speedramp.getNextValue();
+        if (nextdepth != depth || nextspeed != speed)
+        {
+            depth = nextdepth;
+            speed = nextspeed;
+            currentstate.values[paramindex::depth] = depth;
+            currentstate.values[paramindex::speed] = speed;
+            const float twospeed = 2.0f * speed;
+            f = (twospeed + 0.2) * (twospeed + 0.2);
+            excursion = std::pow (static_cast<double> (depth), 4.0) / f;
+        }
+        vibratowritepos = wrap (vibratowritepos + 1);
         vibratofill = std::min (vibratofill + 1, samplerate);
-        vibratophase = std::fmod (f / samplerate + vibratophase, 1.0);
-        const double excursion = std::pow (static_cast<double> (depth), 4.0) / f;
+        // The step is far below one cycle: the phase wraps at most once a cycle.
+        vibratophase += f / samplerate;
+        if (vibratophase >= 1.0)
+            vibratophase = std::fmod (vibratophase, 1.0);
 
         for (int c = 0; c < channelcount; ++c)
         {
@@ -154,9 +167,10 @@ void VelloranAudioProcessor::vibrato (const juce::AudioBuffer<float>& input, int
             const double s = std::sin (juce::MathConstants<double>::twoPi * (offset + vibratophase));
             const double delay = (0.5 * s + 0.5) * d * 0.04 * (samplerate - 1);
             const float q = static_cast<float> (samplerate + (vibratowritepos - delay));
-            const int i0 = static_cast<int> (std::floor (q)) % samplerate;
-            const int i1 = static_cast<int> (std::ceil (q)) % samplerate;
-            const float t = q - std::floor (q);
+            const float below = std::floor (q);
+            const int i0 = wrap (static_cast<int> (below));
+            const int i1 = wrap (static_cast<int> (std::ceil (q)));
+            const float t = q - below;
             wetbuffer.setSample (c, i, (1.0f - t) * delayed (c, i0) + t * delayed (c, i1));
         }
     }
