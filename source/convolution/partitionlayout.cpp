@@ -11,9 +11,11 @@ constexpr int perlevel = 2 * (growth - 1);
 
 int partitionlayout::largestpartition (int samplerate)
 {
-    // About 1.4 s: 65536 up to 48 kHz, doubling with each doubling of the rate.
+    // 65536 up to 96 kHz (1.4 to 0.7 s), doubling with each doubling of the rate
+    // above it. At 192 kHz, 262144 would leave most of a 6 s impulse's last
+    // partition empty and keep a 1 M-sample input ring per input.
     int size = 65536;
-    while (static_cast<int64_t> (size) * 48000 < 65536 * static_cast<int64_t> (samplerate))
+    while (static_cast<int64_t> (size) * 96000 < 65536 * static_cast<int64_t> (samplerate))
         size *= 2;
     return size;
 }

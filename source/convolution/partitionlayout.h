@@ -9,9 +9,10 @@
 //                                   needs; the level before it takes just enough
 //                                   partitions to reach that offset
 //
-// The largest partition is about 1.4 s of audio at any rate (65536 samples at
-// 44.1 and 48 kHz), so that the input history every instance keeps (three
-// largest partitions per input) does not grow with the longest impulse allowed.
+// The largest partition is 0.7 to 1.4 s of audio (65536 samples up to 96 kHz,
+// twice as many for every doubling above), so that the input history every
+// instance keeps (three largest partitions per input) does not grow with the
+// longest impulse allowed.
 // (Measured: growing by 8 costs about a fifth less than by 4 or 16 for 6 s at
 // 48 kHz and 30 s at 192 kHz; heads of 32 or 128 taps cost more than 64.)
 //
