@@ -7,9 +7,10 @@
 //   cpu_pct        process CPU time / wall time, in percent of one core
 //   cpu_us_per_s   the same in microseconds per second
 //   wakeups_per_s  voluntary context switches per second over every thread
-//   threads        threads in the process (each instance adds its engine's
-//                  partition threads and loader and its impulse worker, all
-//                  asleep on semaphores while no audio is processed)
+//   threads        threads in the process (the first instance starts the
+//                  process-wide partition pool and background pool, which
+//                  every later instance shares; all asleep on semaphores
+//                  while no audio is processed)
 #include "bench/benchsupport.h"
 
 #include <thread>
