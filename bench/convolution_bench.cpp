@@ -181,7 +181,7 @@ void BM_velloran (benchmark::State& state)
     std::vector<juce::AudioBuffer<float>> impulse (1);
     impulse[0] = stereoimpulse (length);
     engine.take ({ &impulse });
-    engine.refresh (false);
+    engine.refresh();
     std::this_thread::sleep_for (std::chrono::milliseconds (50));
     const auto rss = benchsupport::residentbytes() - rss0;
     juce::AudioBuffer<float> buffer (2, a.block);
@@ -196,7 +196,7 @@ void BM_velloran (benchmark::State& state)
     const auto threads0 = partitionthreads();
     pacedrun (state, a, buffer, [&]
     {
-        engine.refresh (false);
+        engine.refresh();
         engine.process (buffer.getArrayOfReadPointers(), buffer.getArrayOfWritePointers(), a.block, false);
     });
     state.counters["late"] = static_cast<double> (engine.latejobs() - late0);

@@ -37,12 +37,18 @@
 //                measure.h: threadusage)
 //   allocs       heap calls made by the callbacks
 //   builds       impulse builds started during the run (expected 0)
+//   floor_rtf    the rtf of the least work the engine's layout needs for this
+//                impulse (partitionfloor.h: transforms, multiply-adds and head
+//                taps alone, one thread, nothing else)
+//   floor_pct    100 x rtf / floor_rtf: the share of the process's CPU that is
+//                that work (the rest is threads, copies and bookkeeping)
 // Memory: velloran_bench_memory (per instance, each in a fresh process).
 //
 // Run (10-15 s of audio per case plus its set-up, about 5 min in all):
 //   build/bench/velloran_bench_plugin
 //   build/bench/velloran_bench_plugin --benchmark_filter='block:256/rt:0'
 #include "bench/benchsupport.h"
+#include "bench/partitionfloor.h"
 #include "bench/zitastereo.h"
 
 #include <map>
@@ -122,6 +128,9 @@ void BM_plugin (benchmark::State& state)
     const auto zita = zitartf().find (keyof (a));
     if (zita != zitartf().end())
         state.counters["vs_zita"] = state.counters["rtf"] / zita->second;
+    const double floorrtf = 1.0 / benchsupport::partitionfloor (rate, p->convolution.currentlength(), 2);
+    state.counters["floor_rtf"] = floorrtf;
+    state.counters["floor_pct"] = 100.0 * state.counters["rtf"] / floorrtf;
 }
 } // namespace
 

@@ -1,59 +1,67 @@
 #include "framework/backgroundpool.h"
 
+#include "framework/monotonic.h"
+#include "framework/sharedpool.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <ctime>
 #include <mutex>
-#include <pthread.h>
-#include <semaphore.h>
 #include <thread>
 #include <vector>
 
 namespace backgroundpool
 {
-namespace
+class pool
 {
-int64_t nownanos()
-{
-    timespec t {};
-    clock_gettime (CLOCK_MONOTONIC, &t);
-    return static_cast<int64_t> (t.tv_sec) * 1000000000 + t.tv_nsec;
-}
+public:
+    explicit pool (unsigned threads = poolthreadcount (4)) : workers (threads, "velloranwork", [this] { loop(); }) {}
 
-struct pool
-{
-    pool() { sem_init (&wake, 0, 0); }
-    ~pool() { sem_destroy (&wake); }
+    void add (task& t)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        if (std::find (tasks.begin(), tasks.end(), &t) == tasks.end())
+            tasks.push_back (&t);
+    }
+    void remove (task& t)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        const auto it = std::find (tasks.begin(), tasks.end(), &t);
+        if (it == tasks.end())
+            return;
+        // The turn stays with the task that followed the one removed.
+        if (static_cast<size_t> (it - tasks.begin()) < nextturn)
+            --nextturn;
+        tasks.erase (it);
+    }
+    void wake() { workers.signal.post(); }
+    int threadcount() const { return workers.count(); }
 
-    std::mutex lifecycle; // attach and detach, thread start and stop
-    std::mutex lock;      // the registry; taken by the pool's threads too
+private:
+    struct pick
+    {
+        task* chosen = nullptr;
+        bool due = false;          // `ondue` rather than `run`
+        int64_t nextdue = 0;       // the earliest time still to come (0: none)
+    };
+    pick choose();
+    void loop();
+
+    std::mutex lock; // the registry and the turn; taken by the pool's threads too
     std::vector<task*> tasks;
-    std::vector<std::thread> threads;
-    std::atomic<bool> exiting { false };
-    sem_t wake;
+    size_t nextturn = 0;
+    poolthreads workers; // last: started once the rest exists, joined first
 };
 
-pool& shared()
-{
-    static pool p;
-    return p;
-}
-
-struct pick
-{
-    task* chosen = nullptr;
-    bool due = false;          // `ondue` rather than `run`
-    int64_t nextdue = 0;       // the earliest time still to come (0: none)
-};
-
-// Registry lock held: a task to run now, marked running, or the next time one falls due.
-pick choose (pool& p)
+// Registry lock held: a task to run now, marked running, or the next time one
+// falls due. The search starts with the task after the one chosen last.
+pool::pick pool::choose()
 {
     pick result;
-    const int64_t now = nownanos();
-    for (auto* t : p.tasks)
+    const int64_t now = monotonicnanos();
+    for (size_t k = 0; k < tasks.size(); ++k)
     {
+        const size_t index = (nextturn + k) % tasks.size();
+        task* t = tasks[index];
         if (t->running.load())
             continue;
         const int64_t at = t->dueat.load();
@@ -65,6 +73,7 @@ pick choose (pool& p)
             int64_t expected = at;
             if (result.due)
                 t->dueat.compare_exchange_strong (expected, 0);
+            nextturn = index + 1;
             return result;
         }
         if (at != 0 && (result.nextdue == 0 || at < result.nextdue))
@@ -73,101 +82,63 @@ pick choose (pool& p)
     return result;
 }
 
-void sleepuntil (pool& p, int64_t at)
+void pool::loop()
 {
-    if (at == 0)
-    {
-        while (sem_wait (&p.wake) != 0 && errno == EINTR)
-        {
-        }
-        return;
-    }
-    timespec deadline {};
-    deadline.tv_sec = static_cast<time_t> (at / 1000000000);
-    deadline.tv_nsec = static_cast<long> (at % 1000000000);
-    sem_clockwait (&p.wake, CLOCK_MONOTONIC, &deadline);
-}
-
-void threadloop (pool& p)
-{
-    pthread_setname_np (pthread_self(), "velloranwork");
-    while (! p.exiting.load())
+    while (! workers.stopping())
     {
         pick next;
         {
-            const std::lock_guard<std::mutex> guard (p.lock);
-            next = choose (p);
+            const std::lock_guard<std::mutex> guard (lock);
+            next = choose();
         }
         if (next.chosen == nullptr)
         {
-            sleepuntil (p, next.nextdue);
+            if (next.nextdue == 0)
+                workers.signal.wait();
+            else
+                workers.signal.waituntil (next.nextdue);
             continue;
         }
-        if (next.due)
-        {
-            if (next.chosen->ondue)
-                next.chosen->ondue();
-        }
-        else if (next.chosen->run)
-            next.chosen->run();
+        const auto& work = next.due ? next.chosen->ondue : next.chosen->run;
+        if (work)
+            work();
         next.chosen->running.store (false);
     }
 }
-} // namespace
 
-void attach (task& t)
+std::shared_ptr<pool> makepool (unsigned threads) { return std::make_shared<pool> (std::max (1u, threads)); }
+
+void attach (task& t, std::shared_ptr<pool> to)
 {
-    auto& p = shared();
-    const std::lock_guard<std::mutex> life (p.lifecycle);
-    if (p.threads.empty())
-    {
-        p.exiting.store (false);
-        const unsigned count = std::clamp (std::thread::hardware_concurrency(), 1u, 4u);
-        for (unsigned i = 0; i < count; ++i)
-            p.threads.emplace_back ([&p] { threadloop (p); });
-    }
-    const std::lock_guard<std::mutex> guard (p.lock);
-    if (std::find (p.tasks.begin(), p.tasks.end(), &t) == p.tasks.end())
-        p.tasks.push_back (&t);
+    if (t.home != nullptr)
+        return;
+    t.home = to != nullptr ? std::move (to) : sharedpool<pool>::acquire();
+    t.home->add (t);
 }
 
 void detach (task& t)
 {
-    auto& p = shared();
-    const std::lock_guard<std::mutex> life (p.lifecycle);
-    bool last = false;
-    {
-        const std::lock_guard<std::mutex> guard (p.lock);
-        const auto it = std::find (p.tasks.begin(), p.tasks.end(), &t);
-        if (it == p.tasks.end())
-            return;
-        p.tasks.erase (it);
-        last = p.tasks.empty();
-    }
+    if (t.home == nullptr)
+        return;
+    t.home->remove (t);
     while (t.running.load())
         std::this_thread::sleep_for (std::chrono::microseconds (200));
     t.queued.store (false);
     t.dueat.store (0);
-    if (! last)
-        return;
-    p.exiting.store (true);
-    for (size_t i = 0; i < p.threads.size(); ++i)
-        sem_post (&p.wake);
-    for (auto& thread : p.threads)
-        thread.join();
-    p.threads.clear();
+    // The last task lets go of the pool, which joins its threads.
+    t.home.reset();
 }
 
 void queue (task& t)
 {
     t.queued.store (true);
-    sem_post (&shared().wake);
+    t.home->wake();
 }
 
 void schedule (task& t, int64_t at)
 {
     t.dueat.store (std::max<int64_t> (at, 1));
-    sem_post (&shared().wake);
+    t.home->wake();
 }
 
 void cancelschedule (task& t) { t.dueat.store (0); }
@@ -180,8 +151,7 @@ void await (const task& t)
 
 int threadcount()
 {
-    auto& p = shared();
-    const std::lock_guard<std::mutex> life (p.lifecycle);
-    return static_cast<int> (p.threads.size());
+    const auto live = sharedpool<pool>::current();
+    return live != nullptr ? live->threadcount() : 0;
 }
 } // namespace backgroundpool

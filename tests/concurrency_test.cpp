@@ -169,3 +169,47 @@ TEST (Concurrency, LogFromTwoThreads)
     for (const auto& line : lines)
         EXPECT_TRUE (line.contains ("worker ") || line.contains ("host ")) << line;
 }
+
+// Resets at every few blocks meet partition jobs on the shared threads, while
+// other instances come and go (their jobs attach to and leave the shared pool).
+// (A job's due time was written while a pool thread compared it, and a job's
+// generation tag was read by the audio thread without ordering.)
+TEST (Concurrency, ResetsAndInstancesComingAndGoingDuringPartitionJobs)
+{
+    const auto play = [] (VelloranAudioProcessor& p, int seed, int blocks)
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        juce::Random random (seed);
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 64; ++i)
+                    buffer.setSample (c, i, random.nextFloat() - 0.5f);
+            p.processBlock (buffer, midi);
+            if (block % 37 == 11)
+                p.reset();
+        }
+    };
+    VelloranAudioProcessor steady;
+    testsupport::setplain (steady, "length", 0.6f);
+    testsupport::prepare (steady, 2, 48000.0, 64);
+    ASSERT_TRUE (testsupport::waitforimpulse (steady, 2, 64));
+    std::atomic<bool> stop { false };
+    std::thread audio ([&]
+    {
+        for (int seed = 0; ! stop.load(); ++seed)
+            play (steady, seed, 50);
+    });
+    for (int round = 0; round < 4; ++round)
+    {
+        auto visitor = std::make_unique<VelloranAudioProcessor>();
+        testsupport::setplain (*visitor, "length", 0.3f + 0.1f * static_cast<float> (round));
+        testsupport::prepare (*visitor, 2, 48000.0, 64);
+        std::thread other ([&] { play (*visitor, 100 + round, 800); });
+        other.join();
+        visitor.reset();
+    }
+    stop = true;
+    audio.join();
+}

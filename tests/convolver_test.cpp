@@ -51,7 +51,7 @@ void use (convolver& engine, const std::vector<float>& taps, bool offline)
     ASSERT_TRUE (engine.accepting());
     ASSERT_TRUE (engine.take ({ &list }));
     EXPECT_EQ (list[0].getNumSamples(), 0) << "released once loaded";
-    ASSERT_TRUE (engine.refresh (offline));
+    ASSERT_TRUE (engine.refresh());
 }
 
 // Processes `x[from, to)` in blocks of `block` samples into `y`.
@@ -61,7 +61,7 @@ void run (convolver& engine, const std::vector<float>& x, std::vector<float>& y,
     for (size_t at = from; at < to;)
     {
         const int n = static_cast<int> (std::min<size_t> (static_cast<size_t> (block), to - at));
-        engine.refresh (offline);
+        engine.refresh();
         const float* in[] = { x.data() + at };
         float* out[] = { y.data() + at };
         engine.process (in, out, n, offline);
@@ -157,7 +157,7 @@ TEST (Convolver, GroupsAreSummedAndSilentImpulsesCostNothing)
     second[0].setSize (1, 5000);
     std::copy (b.begin(), b.end(), second[0].getWritePointer (0));
     ASSERT_TRUE (engine.take ({ &first, &second }));
-    ASSERT_TRUE (engine.refresh (true));
+    ASSERT_TRUE (engine.refresh());
     const size_t both = engine.impulsebytes();
     std::vector<float> y (x1.size());
     for (size_t at = 0; at < x1.size(); at += 256)
@@ -179,7 +179,7 @@ TEST (Convolver, GroupsAreSummedAndSilentImpulsesCostNothing)
     first[0].setSize (1, 3000);
     std::copy (a.begin(), a.end(), first[0].getWritePointer (0));
     ASSERT_TRUE (single.take ({ &first, &silent }));
-    ASSERT_TRUE (single.refresh (true));
+    ASSERT_TRUE (single.refresh());
     EXPECT_LT (single.impulsebytes(), both / 2);
 }
 
@@ -251,7 +251,7 @@ TEST (Convolver, ResetSilencesTheTailAndKeepsTheImpulse)
     for (int c = 0; c < 2; ++c)
         std::copy (h.begin(), h.end(), list[0].getWritePointer (c));
     ASSERT_TRUE (engine.take ({ &list }));
-    ASSERT_TRUE (engine.refresh (true));
+    ASSERT_TRUE (engine.refresh());
     const auto x = noise (128, 19);
     std::vector<float> l (128), r (128);
     for (int i = 0; i < 50; ++i)
@@ -266,7 +266,7 @@ TEST (Convolver, ResetSilencesTheTailAndKeepsTheImpulse)
     std::fill (l.begin(), l.end(), 0.0f);
     std::fill (r.begin(), r.end(), 0.0f);
     float* io[] = { l.data(), r.data() };
-    EXPECT_TRUE (engine.refresh (true));
+    EXPECT_TRUE (engine.refresh());
     engine.process (io, io, 128, true);
     for (int i = 0; i < 128; ++i)
         ASSERT_EQ (l[static_cast<size_t> (i)], 0.0f);
@@ -298,7 +298,7 @@ TEST (Concurrency, PartitionThreadsMatchTheInlineEngineBitForBit)
                 wasreset = true;
             }
             const int n = static_cast<int> (std::min<size_t> (random() % 256 + 1, x.size() - at));
-            engine.refresh (offline);
+            engine.refresh();
             const float* in[] = { x.data() + at };
             float* out[] = { y.data() + at };
             engine.process (in, out, n, offline);
@@ -340,7 +340,7 @@ TEST (Concurrency, ConvolverPrepareTakeAndDestroyWhileThreadsWork)
                 }
                 const float* in[] = { l.data(), r.data(), s.data(), nullptr };
                 float* out[] = { l.data(), r.data() };
-                engine.refresh (false);
+                engine.refresh();
                 engine.process (in, out, 64, false);
             }
         }

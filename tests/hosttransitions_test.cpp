@@ -1,6 +1,7 @@
 // The processor through what hosts do around playback: switches between real
 // time and offline while active (every export), edits while no blocks arrive,
 // `reset` at every locate, and layouts without a shimmer path.
+#include "framework/monotonic.h"
 #include "source/convolution/partitionpool.h"
 #include "tests/support/testsupport.h"
 
@@ -211,7 +212,7 @@ TEST (HostTransitions, ResetDoesNotWaitForPartitionJobs)
     // the audio thread reaches their level's next boundary long after.
     const std::function<void (const partitionpool::job&)> holdjob = [&] (const partitionpool::job& j)
     {
-        if (j.due - partitionpool::nownanos() < 200000000)
+        if (j.due.load() - monotonicnanos() < 200000000)
             return;
         held = true;
         while (hold.load())

@@ -1,8 +1,11 @@
 // The convolver's lifecycle: preparation, the levels' jobs in the shared
-// partition pool, dropping every impulse, and releasing free slots' memory.
+// partition pool, and dropping every impulse.
 #include "source/convolution/convolverparts.h"
 
+#include "framework/sharedpool.h"
+
 #include <algorithm>
+#include <cmath>
 
 using namespace convolverparts;
 
@@ -50,7 +53,7 @@ void convolver::prepare (int samplerate, int piece, int channelcount, int groupc
     now = 0;
     late = 0;
     recentblock = previousblock = 0;
-    blockwindowend = prioritycheck = 0;
+    blockwindowend = 0;
 
     rate = samplerate;
     maxpiece = std::max (1, piece);
@@ -58,11 +61,17 @@ void convolver::prepare (int samplerate, int piece, int channelcount, int groupc
     groups = std::clamp (groupcount, 1, maxgroups);
     inputs = channels * groups;
     fadelength = std::max (1, static_cast<int> (fadeseconds * samplerate));
+    ramplength = std::max (1, static_cast<int> (rampseconds * samplerate));
+    ramp.resize (static_cast<size_t> (ramplength));
+    for (int i = 0; i < ramplength; ++i)
+        ramp[static_cast<size_t> (i)] = static_cast<float> (0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * (i + 0.5) / ramplength));
     shape = partitionlayout::make (samplerate);
 
+    if (plancache == nullptr)
+        plancache = sharedpool<fftplans>::acquire();
     plans.clear();
     for (const auto& l : shape.levels)
-        plans.push_back (&fftplanfor (2 * l.size));
+        plans.push_back (&plancache->planfor (2 * l.size));
     // A job reads the two blocks before its boundary while the audio thread writes
     // up to one block and two pieces ahead.
     const int largest = shape.levels.back().size;
@@ -107,17 +116,4 @@ void convolver::dropall()
     }
     current = -1;
     now = 0;
-}
-
-void convolver::trim()
-{
-    for (auto& s : slots)
-    {
-        int expected = freeslot;
-        if (! s->state.compare_exchange_strong (expected, loadingslot, std::memory_order_acq_rel))
-            continue;
-        engines.fetch_sub (s->engine.bytes());
-        s->engine.release();
-        s->state.store (freeslot, std::memory_order_release);
-    }
 }

@@ -22,13 +22,16 @@
 //             `publish` hands it over as ready, or frees the slot.
 //   ready → active      `refresh` (audio thread) switches to it: it becomes the
 //             current impulse; the previous one rings out what it heard; when one
-//             was already ringing, that one fades out over 50 ms.
+//             was already ringing, that one fades out over 50 ms. The input passes
+//             from the previous impulse to the new one over `rampseconds` (raised
+//             cosine ramps that sum to one), so that a strong early tap of the new
+//             impulse does not start a sustained tone as a step.
 //   active → draining   `refresh`, once a ringing impulse has rung out or a fading
 //             one has faded; `reset` (the audio thread) drains all but the current.
 //   draining → free     `refresh`, once no partition job in flight reads the slot.
 //
 // A slot's memory stays with it while free and is reused by the next impulse
-// that fits; `trim` releases what free slots hold (not on the audio thread).
+// that fits.
 //
 // Threads
 //   audio thread      `refresh`, `process`, `reset`: no allocation, no lock, no
@@ -60,6 +63,7 @@ public:
     static constexpr int maxgroups = 2;
     static constexpr int slotcount = 3;
     static constexpr double fadeseconds = 0.05;
+    static constexpr double rampseconds = 0.01;
 
     convolver();
     ~convolver();
@@ -87,7 +91,7 @@ public:
 
     // Audio thread, once per block before `process`: takes a ready impulse into
     // use and lets go of those that have died away. True while an impulse is in use.
-    bool refresh (bool offline);
+    bool refresh();
     // Audio thread. `inputs[g * channels + c]` (null: silence) for `samples` <=
     // piece samples; writes `outputs[c]`, which may be group 0's inputs.
     void process (const float* const* inputs, float* const* outputs, int samples, bool offline);
@@ -100,8 +104,6 @@ public:
     // waited for, and the sample clock starts again at 0 (an offline render
     // after this gives the same output as one from a fresh engine).
     void dropall();
-    // Not on the audio thread: releases the memory of free slots.
-    void trim();
 
     bool inuse() const { return current >= 0; }
     // A slot is loading or ready (any thread).
@@ -144,13 +146,22 @@ private:
     void runjob (level& l);
     void segment (float* const* outputs, int offset, int64_t t, int n);
     void addslot (const slot& s, float* out, int channel, int64_t t, int n);
-    void window (size_t input, int64_t from, int64_t to, int64_t start, int64_t end, float* dest) const;
+    // The input `input` heard over [from, to) by an impulse that hears from
+    // `start` to `end` (ramps included), into `dest`.
+    void window (size_t input, int64_t from, int64_t to, int64_t start, int64_t end, bool rampin, float* dest) const;
+    // The first sample an impulse whose input ends at `end` no longer hears.
+    int64_t heardto (int64_t end) const;
 
     partitionlayout shape;
+    // The plans every convolver shares (held from the first prepare on).
+    std::shared_ptr<fftplans> plancache;
     std::vector<const fftplan*> plans;
     int rate = 0, maxpiece = 0, channels = 0, groups = 0, inputs = 0;
     int64_t now = 0;
     int fadelength = 0;
+    // The input ramp between two impulses: `ramplength` gains rising from 0 to 1.
+    int ramplength = 0;
+    std::vector<float> ramp;
 
     // Input history of every input (ring of `ringsize` samples, a power of two).
     alignedbuffer rings;
@@ -163,11 +174,9 @@ private:
     // Audio thread scratch: the head's input window and a fading slot's output.
     alignedbuffer headwindow, fadebuffer;
 
-    // The blocks that arrive: the largest in the last second and in the one
-    // before, and the caller's priority, looked at again every quarter second.
+    // The blocks that arrive: the largest in the last second and in the one before.
     int recentblock = 0, previousblock = 0;
-    int64_t blockwindowend = 0, prioritycheck = 0;
-    int callerpriority = 0;
+    int64_t blockwindowend = 0;
 
     std::atomic<size_t> engines { 0 };
     size_t fixed = 0;

@@ -3,6 +3,8 @@
 // impulses' outputs.
 #include "source/convolution/convolverparts.h"
 
+#include "framework/monotonic.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -108,8 +110,7 @@ void convolver::process (const float* const* in, float* const* out, int samples,
 }
 
 // The blocks that arrive decide where jobs run, not the largest the host
-// announced: the largest block of the last one to two seconds. The caller's
-// priority, which the pool's threads follow, is looked at every quarter second.
+// announced: the largest block of the last one to two seconds.
 void convolver::observe (int samples)
 {
     recentblock = std::max (recentblock, samples);
@@ -118,11 +119,6 @@ void convolver::observe (int samples)
         previousblock = recentblock;
         recentblock = samples;
         blockwindowend = now + rate;
-    }
-    if (now >= prioritycheck)
-    {
-        callerpriority = partitionpool::callerpriority();
-        prioritycheck = now + rate / 4;
     }
 }
 
@@ -153,15 +149,15 @@ void convolver::boundaries (int64_t t, bool offline)
         for (int s = 0; s < slotcount; ++s)
         {
             auto& sl = *slots[static_cast<size_t> (s)];
-            l.job[static_cast<size_t> (s)] = hears (sl) ? level::jobslot { &sl.engine, sl.start, sl.end, sl.generation } : level::jobslot {};
+            l.job[static_cast<size_t> (s)] = hears (sl) ? level::jobslot { &sl.engine, sl.start, sl.end, sl.rampin, sl.generation } : level::jobslot {};
         }
         l.jobblock = t / l.spec.size;
         if (! offline && placejob (l))
         {
             ++l.posted;
             ++threaded;
-            l.pooljob.due = partitionpool::nownanos() + static_cast<int64_t> (l.spec.size) * 1000000000 / rate;
-            l.pooljob.priority = callerpriority;
+            l.pooljob.due.store (monotonicnanos() + static_cast<int64_t> (l.spec.size) * 1000000000 / rate,
+                                 std::memory_order_relaxed);
             partitionpool::post (l.pooljob);
         }
         else
@@ -197,10 +193,12 @@ void convolver::runjobon (void* context)
     l.owner->runjob (l);
 }
 
-void convolver::window (size_t input, int64_t from, int64_t to, int64_t start, int64_t end, float* dest) const
+int64_t convolver::heardto (int64_t end) const { return end == never ? never : end + ramplength; }
+
+void convolver::window (size_t input, int64_t from, int64_t to, int64_t start, int64_t end, bool rampin, float* dest) const
 {
     const int64_t lo = std::clamp<int64_t> (std::max<int64_t> (start, 0), from, to);
-    const int64_t hi = std::clamp<int64_t> (end, lo, to);
+    const int64_t hi = std::clamp<int64_t> (heardto (end), lo, to);
     std::fill (dest, dest + (lo - from), 0.0f);
     std::fill (dest + (hi - from), dest + (to - from), 0.0f);
     const float* ring = rings.data() + input * static_cast<size_t> (ringsize);
@@ -212,6 +210,14 @@ void convolver::window (size_t input, int64_t from, int64_t to, int64_t start, i
         std::copy_n (ring + at, run, dest + (t - from));
         t += run;
     }
+    // The ramps: in after `start` when taking over, out after `end`; the two
+    // impulses of a switch get complementary gains for every input sample.
+    if (rampin)
+        for (int64_t t = lo; t < std::min (hi, start + ramplength); ++t)
+            dest[t - from] *= ramp[static_cast<size_t> (t - start)];
+    if (end != never)
+        for (int64_t t = std::max (lo, end); t < hi; ++t)
+            dest[t - from] *= ramp[static_cast<size_t> (ramplength - 1 - (t - end))];
 }
 
 // One input block's worth of a level: the transform of the block for every
@@ -249,10 +255,10 @@ void convolver::runjob (level& l)
                     continue;
                 const auto newest = static_cast<int> (q % p.count);
                 float* history = p.history + static_cast<size_t> (newest) * spectrum;
-                const bool hears = std::max ({ from, j.start, int64_t { 0 } }) < std::min (to, j.end);
+                const bool hears = std::max ({ from, j.start, int64_t { 0 } }) < std::min (to, heardto (j.end));
                 if (hears)
                 {
-                    window (input, from, to, j.start, j.end, time);
+                    window (input, from, to, j.start, j.end, j.rampin, time);
                     l.plan->toSpectrum (time, history, history + stride);
                 }
                 p.live[newest] = hears ? 1 : 0;
@@ -280,7 +286,7 @@ void convolver::runjob (level& l)
                 std::copy_n (time + size, size, chunk);
                 written = j.generation;
             }
-            j.engine->chunkgeneration (l.index, c, parity) = written;
+            j.engine->setchunkgeneration (l.index, c, parity, written);
         }
     }
 }
@@ -321,10 +327,10 @@ void convolver::addslot (const slot& s, float* out, int channel, int64_t t, int 
         if (s.engine.inputlength (input) == 0)
             continue;
         const int64_t from = t - head + 1, to = t + n;
-        if (std::max ({ from, s.start, int64_t { 0 } }) >= std::min (to, s.end))
+        if (std::max ({ from, s.start, int64_t { 0 } }) >= std::min (to, heardto (s.end)))
             continue;
         float* x = headwindow.data();
-        window (input, from, to, s.start, s.end, x);
+        window (input, from, to, s.start, s.end, s.rampin, x);
         headconvolve (out, x, s.engine.head (input), head, n);
     }
     const auto c = static_cast<size_t> (channel);

@@ -97,9 +97,8 @@ bool convolver::take (std::initializer_list<std::vector<juce::AudioBuffer<float>
     return loaded;
 }
 
-bool convolver::refresh (bool offline)
+bool convolver::refresh()
 {
-    juce::ignoreUnused (offline);
     for (int s = 0; s < slotcount; ++s)
     {
         auto& sl = *slots[static_cast<size_t> (s)];
@@ -139,6 +138,10 @@ bool convolver::drained (const slot& s) const
 // The new slot's state is already `active`.
 void convolver::switchto (int index)
 {
+    // An impulse that took over at this very sample has heard nothing: it goes
+    // at once, and the new one starts as if it had never been there.
+    if (current >= 0 && slots[static_cast<size_t> (current)]->start >= now)
+        retire (current);
     int ringing = -1;
     for (int s = 0; s < slotcount; ++s)
         if (s != index && s != current && slots[static_cast<size_t> (s)]->state.load (std::memory_order_relaxed) == activeslot
@@ -147,14 +150,16 @@ void convolver::switchto (int index)
     // Three impulses at once: the oldest fades out.
     if (ringing >= 0)
         slots[static_cast<size_t> (ringing)]->fadestart = now;
-    if (current >= 0)
+    const bool takingover = current >= 0;
+    if (takingover)
     {
         auto& old = *slots[static_cast<size_t> (current)];
         old.end = now;
-        old.silentat = now + shape.ringout (old.engine.length);
+        old.silentat = heardto (now) + shape.ringout (old.engine.length);
     }
     auto& s = *slots[static_cast<size_t> (index)];
     s.start = now;
+    s.rampin = takingover;
     s.end = never;
     s.fadestart = never;
     s.silentat = never;
@@ -215,7 +220,7 @@ int64_t convolver::tailsamples() const
         if (s == current || sl.state.load (std::memory_order_relaxed) != activeslot)
             continue;
         // An older impulse heard its last input at `end`.
-        int64_t until = sl.end == never ? now : sl.end + sl.engine.length;
+        int64_t until = sl.end == never ? now : heardto (sl.end) + sl.engine.length;
         if (sl.fadestart != never)
             until = std::min (until, sl.fadestart + fadelength);
         tail = std::max (tail, until - now);
@@ -234,6 +239,7 @@ void convolver::reset (bool offline)
             // history entries from before belong to the old generation or to
             // blocks that end before `start`, and are ignored.
             sl.end = sl.fadestart = sl.silentat = never;
+            sl.rampin = false;
             if (++generation == 0)
                 generation = 1;
             sl.generation = generation;
@@ -252,7 +258,7 @@ void convolver::reset (bool offline)
             if (s->state.load (std::memory_order_relaxed) == drainingslot)
                 s->state.store (freeslot, std::memory_order_release);
         now = 0;
-        blockwindowend = prioritycheck = 0;
+        blockwindowend = 0;
     }
     if (current >= 0)
         slots[static_cast<size_t> (current)]->start = now;

@@ -26,9 +26,12 @@ struct convolver::slot
 {
     std::atomic<int> state { convolverparts::freeslot };
     impulseengine engine;
-    // Audio thread only, while active or draining: the input the impulse hears
-    // is [start, end); it is silent from `silentat` on; it fades out from `fadestart`.
+    // Audio thread only, while active or draining: the impulse hears the input
+    // from `start` (ramped in when it took over from another impulse: `rampin`)
+    // to `end`, and ramped out over the ramp after `end` (see `window`); it is
+    // silent from `silentat` on; it fades out from `fadestart`.
     int64_t start = 0, end = convolverparts::never, fadestart = convolverparts::never, silentat = convolverparts::never;
+    bool rampin = false;
     uint32_t generation = 0;
     // Per level: the job posted last that read this slot (0: none); the slot
     // drains once every such job has finished.
@@ -50,6 +53,7 @@ struct convolver::level
     {
         impulseengine* engine = nullptr;
         int64_t start = 0, end = 0;
+        bool rampin = false;
         uint32_t generation = 0;
     };
     std::array<jobslot, convolver::slotcount> job;

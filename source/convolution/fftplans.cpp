@@ -2,16 +2,34 @@
 
 #include "source/convolution/alignedbuffer.h"
 
-#include <map>
-#include <memory>
+#include <dlfcn.h>
+
 #include <mutex>
 
 namespace
 {
+// FFTW's planner is not thread-safe: one lock for every plan made or destroyed
+// (never destroyed itself, as a holder may go in a static destructor).
 std::mutex& plannerlock()
 {
-    static std::mutex lock;
-    return lock;
+    static auto* const lock = new std::mutex;
+    return *lock;
+}
+
+// FFTW's planner keeps memory of its own that only a cleanup returns, and a
+// cleanup would undo the plans of anything else in the host that uses FFTW.
+// The library is kept loaded instead (never unloaded with the plug-in), so a
+// plug-in loaded again reuses what the planner holds rather than leaking it.
+void keepfftwloaded()
+{
+    static const bool kept = []
+    {
+        Dl_info info {};
+        if (dladdr (reinterpret_cast<void*> (&fftwf_execute), &info) != 0 && info.dli_fname != nullptr)
+            return dlopen (info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+        return false;
+    }();
+    static_cast<void> (kept);
 }
 
 fftplan makeplan (int points)
@@ -38,9 +56,20 @@ fftplan makeplan (int points)
 }
 } // namespace
 
-const fftplan& fftplanfor (int points)
+fftplans::fftplans() { keepfftwloaded(); }
+
+fftplans::~fftplans()
 {
-    static std::map<int, std::unique_ptr<fftplan>> plans;
+    const std::lock_guard<std::mutex> guard (plannerlock());
+    for (auto& [points, plan] : plans)
+    {
+        fftwf_destroy_plan (plan->forward);
+        fftwf_destroy_plan (plan->inverse);
+    }
+}
+
+const fftplan& fftplans::planfor (int points)
+{
     const std::lock_guard<std::mutex> guard (plannerlock());
     auto& slot = plans[points];
     if (slot == nullptr)

@@ -4,11 +4,17 @@
 // imaginary part of every spectrum follows its real part at `alignedstride`
 // (n/2 + 1) floats, the layout the plans are made for).
 //
-// Plans are made once per size per process and kept; planning is serialised by
-// one lock, because FFTW's planner is not thread-safe. Executing a plan on other
-// aligned arrays (FFTW's new-array execute functions) is thread-safe and
-// allocation-free, so the audio thread and the partition threads share them.
+// The plans live in one `fftplans` that every convolver of the process holds
+// (framework/sharedpool.h): made once per size, destroyed with the last
+// holder, so that a host that loads and unloads the plug-in (a scan) gets the
+// memory back. Planning is serialised by one process-wide lock, because FFTW's planner is
+// not thread-safe. Executing a plan on other aligned arrays (FFTW's new-array
+// execute functions) is thread-safe and allocation-free, so the audio thread
+// and the partition threads share them.
 #include <fftw3.h>
+
+#include <map>
+#include <memory>
 
 struct fftplan
 {
@@ -21,8 +27,19 @@ struct fftplan
     void toTime (float* re, float* im, float* time) const { fftwf_execute_split_dft_c2r (inverse, re, im, time); }
 };
 
-// The plan pair for `points` (a power of two). Any thread except the audio
-// thread in steady state: the first call for a size plans (may take a while)
-// under the planner lock (estimated plans: milliseconds). The plan lives until
-// the process ends.
-const fftplan& fftplanfor (int points);
+class fftplans
+{
+public:
+    fftplans();
+    ~fftplans();
+    fftplans (const fftplans&) = delete;
+    fftplans& operator= (const fftplans&) = delete;
+
+    // The plan pair for `points` (a power of two), valid while this object
+    // lives. Any thread except the audio thread in steady state: the first
+    // call for a size plans (estimated plans: milliseconds) under the lock.
+    const fftplan& planfor (int points);
+
+private:
+    std::map<int, std::unique_ptr<fftplan>> plans;
+};

@@ -54,7 +54,9 @@ void impulseengine::build (const partitionlayout& layout, const std::vector<cons
     inputlengths.assign (inputs, 0);
     parts.assign (inputs * levelcount, {});
     chunks.assign (levelcount * channelcount * 2, nullptr);
-    generations.assign (levelcount * channelcount * 2, 0);
+    generations = std::make_unique<std::atomic<uint32_t>[]> (levelcount * channelcount * 2);
+    for (size_t i = 0; i < levelcount * channelcount * 2; ++i)
+        generations[i].store (0, std::memory_order_relaxed);
     size_t largest = 0;
     for (const auto& level : layout.levels)
         largest = std::max (largest, static_cast<size_t> (level.size));
@@ -117,7 +119,7 @@ void impulseengine::release()
     inputlengths.clear();
     parts.clear();
     chunks.clear();
-    generations.clear();
+    generations.reset();
     levelused.clear();
     length = 0;
 }

@@ -15,7 +15,9 @@
 #include "source/convolution/fftplans.h"
 #include "source/convolution/partitionlayout.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class impulseengine
@@ -48,8 +50,16 @@ public:
     // Output of a job for channel c, level k, period parity p (null: the level
     // does not reach the channel), and the generation it was computed for (0: none).
     float* chunk (size_t level, size_t channel, size_t parity) const { return chunks[chunkindex (level, channel, parity)]; }
-    uint32_t& chunkgeneration (size_t level, size_t channel, size_t parity) { return generations[chunkindex (level, channel, parity)]; }
-    uint32_t chunkgeneration (size_t level, size_t channel, size_t parity) const { return generations[chunkindex (level, channel, parity)]; }
+    // The job that wrote the chunk publishes its generation after the samples
+    // (a partition thread); the audio thread reads it before them.
+    void setchunkgeneration (size_t level, size_t channel, size_t parity, uint32_t generation)
+    {
+        generations[chunkindex (level, channel, parity)].store (generation, std::memory_order_release);
+    }
+    uint32_t chunkgeneration (size_t level, size_t channel, size_t parity) const
+    {
+        return generations[chunkindex (level, channel, parity)].load (std::memory_order_acquire);
+    }
 
     int64_t length = 0;      // longest input impulse, samples
     size_t bytes() const { return storage.bytes() + flags.size(); }
@@ -59,7 +69,7 @@ private:
 
     alignedbuffer storage;
     std::vector<float*> chunks;
-    std::vector<uint32_t> generations;
+    std::unique_ptr<std::atomic<uint32_t>[]> generations;
     std::vector<uint8_t> levelused;
     size_t channelcount = 0;
     std::vector<uint8_t> flags;

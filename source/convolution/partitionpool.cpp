@@ -1,36 +1,77 @@
 #include "source/convolution/partitionpool.h"
 
-#include "source/impulse/wakeup.h"
+#include "framework/monotonic.h"
+#include "framework/sharedpool.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
-#include <ctime>
 #include <mutex>
 #include <pthread.h>
-#include <thread>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 namespace partitionpool
 {
 std::atomic<const std::function<void (const job&)>*> beforejob { nullptr };
 
-namespace
+class pool
 {
-struct pool
-{
-    std::mutex lifecycle; // attach and detach, thread start and stop
-    std::mutex lock;      // the registry; taken by the pool's threads too, never by the audio thread
+public:
+    pool() : workers (poolthreadcount (8), "velloranconv", [this] { loop(); }) {}
+
+    void add (job& j)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        if (std::find (jobs.begin(), jobs.end(), &j) == jobs.end())
+            jobs.push_back (&j);
+    }
+    void remove (job& j)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        jobs.erase (std::remove (jobs.begin(), jobs.end(), &j), jobs.end());
+    }
+    void wake() { workers.signal.post(); }
+    int threadcount() const { return workers.count(); }
+
+private:
+    void loop();
+    job* takeearliest();
+
+    std::mutex lock; // the registry; taken by the pool's threads too, never by the audio thread
     std::vector<job*> jobs;
-    std::vector<std::thread> threads;
-    std::atomic<bool> exiting { false };
-    wakeup wake;
+    poolthreads workers; // last: started once the rest exists, joined first
 };
 
-pool& shared()
+namespace
 {
-    static pool p;
-    return p;
+// The real-time priority of thread `tid` as the kernel has it now (0: normal
+// scheduling). The threads library's own copy is not asked: it keeps what it
+// read first and misses changes made from outside (rtkit, chrt).
+int realtimepriority (int tid)
+{
+    const int policy = sched_getscheduler (tid);
+    if (policy != SCHED_FIFO && policy != SCHED_RR)
+        return 0;
+    sched_param parameter {};
+    return sched_getparam (tid, &parameter) == 0 ? parameter.sched_priority : 0;
+}
+
+// Pool thread: the poster's priority, read again at most every quarter second.
+int posterpriority (int tid)
+{
+    thread_local int lasttid = 0, priority = 0;
+    thread_local int64_t checked = 0;
+    const int64_t now = monotonicnanos();
+    if (tid != lasttid || now - checked >= 250000000)
+    {
+        priority = tid > 0 ? realtimepriority (tid) : 0;
+        lasttid = tid;
+        checked = now;
+    }
+    return priority;
 }
 
 // The pool's threads follow the poster: SCHED_FIFO one step below it, or normal
@@ -54,40 +95,56 @@ void follow (int priority)
 #endif
 }
 
+// The calling thread's id, asked of the kernel once per thread.
+int threadid()
+{
+    thread_local const int id = static_cast<int> (syscall (SYS_gettid));
+    return id;
+}
+} // namespace
+
 // Registry lock held: the posted job due first, claimed for this thread.
-job* takeearliest (pool& p)
+job* pool::takeearliest()
 {
     job* best = nullptr;
-    for (auto* j : p.jobs)
-        if (j->state.load (std::memory_order_acquire) == posted && (best == nullptr || j->due < best->due))
+    int64_t bestdue = 0;
+    for (auto* j : jobs)
+    {
+        if (j->state.load (std::memory_order_acquire) != posted)
+            continue;
+        const int64_t due = j->due.load (std::memory_order_relaxed);
+        if (best == nullptr || due < bestdue)
+        {
             best = j;
+            bestdue = due;
+        }
+    }
     if (best == nullptr)
         return nullptr;
     int expected = posted;
     return best->state.compare_exchange_strong (expected, running, std::memory_order_acq_rel) ? best : nullptr;
 }
 
-void threadloop (pool& p)
+void pool::loop()
 {
-    pthread_setname_np (pthread_self(), "velloranconv");
     // As on the audio thread: a tail dying away must not slow the transforms
     // down with denormal numbers, and the results match the inline ones.
     juce::FloatVectorOperations::disableDenormalisedNumberSupport();
     for (;;)
     {
-        p.wake.wait();
-        if (p.exiting.load())
+        workers.signal.wait();
+        if (workers.stopping())
             break;
         for (;;)
         {
             job* j = nullptr;
             {
-                const std::lock_guard<std::mutex> guard (p.lock);
-                j = takeearliest (p);
+                const std::lock_guard<std::mutex> guard (lock);
+                j = takeearliest();
             }
             if (j == nullptr)
                 break;
-            follow (j->priority);
+            follow (posterpriority (j->poster.load (std::memory_order_relaxed)));
             if (const auto* hook = beforejob.load())
                 (*hook) (*j);
             j->work (j->context);
@@ -97,64 +154,32 @@ void threadloop (pool& p)
     follow (0); // the thread's teardown may spin on the C library's locks
 }
 
-void startthreads (pool& p)
+void attach (job& j, std::shared_ptr<pool> to)
 {
-    p.exiting.store (false);
-    const unsigned count = std::clamp (std::thread::hardware_concurrency(), 1u, 8u);
-    for (unsigned i = 0; i < count; ++i)
-        p.threads.emplace_back ([&p] { threadloop (p); });
-}
-
-void stopthreads (pool& p)
-{
-    p.exiting.store (true);
-    for (size_t i = 0; i < p.threads.size(); ++i)
-        p.wake.post();
-    for (auto& t : p.threads)
-        t.join();
-    p.threads.clear();
-    // Posts that no thread consumed are harmless: a woken thread finds nothing.
-}
-} // namespace
-
-void attach (job& j)
-{
-    auto& p = shared();
-    const std::lock_guard<std::mutex> life (p.lifecycle);
-    if (p.threads.empty())
-        startthreads (p);
-    const std::lock_guard<std::mutex> guard (p.lock);
-    if (std::find (p.jobs.begin(), p.jobs.end(), &j) == p.jobs.end())
-        p.jobs.push_back (&j);
+    if (j.home != nullptr)
+        return;
+    j.home = to != nullptr ? std::move (to) : sharedpool<pool>::acquire();
+    j.home->add (j);
 }
 
 void detach (job& j)
 {
-    auto& p = shared();
-    const std::lock_guard<std::mutex> life (p.lifecycle);
-    bool last = false;
-    {
-        const std::lock_guard<std::mutex> guard (p.lock);
-        const auto it = std::find (p.jobs.begin(), p.jobs.end(), &j);
-        if (it == p.jobs.end())
-            return;
-        p.jobs.erase (it);
-        last = p.jobs.empty();
-    }
+    if (j.home == nullptr)
+        return;
+    j.home->remove (j);
     // A thread that took the job before it was forgotten finishes it.
     while (j.state.load (std::memory_order_acquire) == running)
         std::this_thread::yield();
     j.state.store (idle);
-    // The threads take the registry lock to look for work: they are stopped
-    // without holding it.
-    if (last)
-        stopthreads (p);
+    // The last job lets go of the pool, which joins its threads.
+    j.home.reset();
 }
 
 void post (job& j)
 {
+    j.poster.store (threadid(), std::memory_order_relaxed);
     j.state.store (posted, std::memory_order_release);
-    shared().wake.post();
+    j.home->wake();
 }
 
 bool claim (job& j)
@@ -165,26 +190,9 @@ bool claim (job& j)
 
 void finished (job& j) { j.state.store (idle, std::memory_order_release); }
 
-int callerpriority()
-{
-    int policy = SCHED_OTHER;
-    sched_param parameter {};
-    if (pthread_getschedparam (pthread_self(), &policy, &parameter) != 0)
-        return 0;
-    return policy == SCHED_FIFO || policy == SCHED_RR ? parameter.sched_priority : 0;
-}
-
-int64_t nownanos()
-{
-    timespec t {};
-    clock_gettime (CLOCK_MONOTONIC, &t);
-    return static_cast<int64_t> (t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
 int threadcount()
 {
-    auto& p = shared();
-    const std::lock_guard<std::mutex> guard (p.lock);
-    return static_cast<int> (p.threads.size());
+    const auto live = sharedpool<pool>::current();
+    return live != nullptr ? live->threadcount() : 0;
 }
 } // namespace partitionpool

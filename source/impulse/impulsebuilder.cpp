@@ -1,8 +1,10 @@
 #include "source/impulse/impulsebuilder.h"
 
+#include "framework/monotonic.h"
 #include "source/convolution/convolver.h"
-#include "source/convolution/partitionpool.h"
 
+#include <algorithm>
+#include <cmath>
 #include <thread>
 
 namespace
@@ -43,8 +45,8 @@ void impulsebuilder::shutdown()
 
 void impulsebuilder::requestdebounced()
 {
-    rebuildcountdown.exchange (debounceseconds);
-    const int64_t due = partitionpool::nownanos() + debouncenanos;
+    dueatsample.store (clock.load() + debouncesamples.load());
+    const int64_t due = monotonicnanos() + debouncenanos;
     debouncedue.store (due);
     if (engine != nullptr)
         backgroundpool::schedule (task, due);
@@ -53,24 +55,13 @@ void impulsebuilder::requestdebounced()
 void impulsebuilder::poke()
 {
     if (engine != nullptr)
-        backgroundpool::schedule (task, partitionpool::nownanos());
+        backgroundpool::schedule (task, monotonicnanos());
 }
 
-void impulsebuilder::countdown (float seconds)
+int64_t impulsebuilder::samplesuntildue() const
 {
-    const float rebuild = rebuildcountdown.load();
-    if (rebuild > 0.0f)
-    {
-        rebuildcountdown.exchange (rebuild - seconds);
-        if (rebuild - seconds <= 0.0f)
-            request();
-    }
-    if (tempocountdown > 0.0f)
-    {
-        tempocountdown -= seconds;
-        if (tempocountdown <= 0.0f)
-            request();
-    }
+    const int64_t due = dueatsample.load();
+    return due == nodue ? -1 : std::max<int64_t> (0, due - clock.load (std::memory_order_relaxed));
 }
 
 void impulsebuilder::claimwaiting()
@@ -83,16 +74,17 @@ bool impulsebuilder::isdue (bool offline) const
 {
     if (rebuildrequested.load())
         return true;
+    if (offline)
+        return samplesuntildue() == 0;
     const int64_t due = debouncedue.load();
-    return ! offline && due != 0 && partitionpool::nownanos() >= due;
+    return due != 0 && monotonicnanos() >= due;
 }
 
 void impulsebuilder::clearrequests()
 {
     rebuildrequested.exchange (false);
-    rebuildcountdown.exchange (-1.0f);
     debouncedue.store (0);
-    tempocountdown = -1.0f;
+    dueatsample.store (nodue);
 }
 
 int impulsebuilder::claimslot (bool replaceready) { return engine->claim (replaceready); }
@@ -143,6 +135,7 @@ void impulsebuilder::configure (int samplerate, int channels, convolver& target)
     impulsegen.contentlength = 0;
     impulsegen.impulselength = 0;
     impulsegen.configure (samplerate, channels);
+    debouncesamples.store (static_cast<int> (std::lround (debounceseconds * samplerate)));
     impulsegen.volumeiterator.points.reserve (reservedpoints);
     for (auto& iterator : impulsegen.slotiterators)
         iterator.points.reserve (reservedpoints);
@@ -153,6 +146,6 @@ void impulsebuilder::configure (int samplerate, int channels, convolver& target)
 
 bool impulsebuilder::idle() const
 {
-    return ! rebuildrequested.load() && rebuildcountdown.load() <= 0.0f && debouncedue.load() == 0
-           && tempocountdown <= 0.0f && ! impulsegen.building.load() && ! busy.load() && ! impulsegen.impulseready.load();
+    return ! rebuildrequested.load() && ! debouncing() && ! impulsegen.building.load() && ! busy.load()
+           && ! impulsegen.impulseready.load();
 }

@@ -1,20 +1,31 @@
 #pragma once
-// Schedules the impulse builds: the one owner of the build's state.
+// Schedules the impulse builds: the one owner of how a new impulse becomes
+// audible.
+//
+//   request ─▶ due ─▶ build ─▶ claim a slot ─▶ ready ─▶ switch at a sample ─▶ ramp ─▶ release
+//   (any      (0.5 s  (pool     (engine:       (engine)  (audio thread,          (10 ms   (the old
+//   thread)   later   thread,    `claim`,                 `refresh`)             input    impulse
+//             when    or inline  `load`,                                         cross-   rings out,
+//             debounced) offline) `publish`)                                      fade)   then frees
+//                                                                                         its slot)
 //
 // - Requests come from any thread: at once (`request`, a curve or slot change,
-//   a preset or state load) or debounced (`requestdebounced`, knob turns): the
-//   build is due 0.5 s after the last change, counted in audio while blocks
-//   arrive and also on the clock in real time, so that an edit made while the
-//   host sends no audio is ready when it plays. Offline only audio counts, so
-//   a render does not depend on how fast it runs. A host tempo change is
-//   debounced the same way on the audio thread.
+//   a preset or state load) or debounced (`requestdebounced`, knob turns and
+//   host tempo changes): the build is due 0.5 s after the last change. One
+//   clock per mode: in real time the monotonic clock, so that an edit made
+//   while the host sends no audio is ready when it plays; offline the audio
+//   clock (`advance`), and the audio thread splits its block at the due sample
+//   (`samplesuntildue`), builds there and switches there, whatever the host's
+//   blocks, so that a render depends on nothing but its input.
 // - The holder of the claim starts a build when one is due (`startifdue`): it
 //   takes a slot in the engine for it, then clears the request before copying
 //   the inputs, so a request that arrives during the copy is never lost but
 //   served by the next build. With no slot to take, the request waits.
 // - The build, and the loading of its result into the engine's slot, run on a
 //   thread of the shared background pool (`task`), or inline offline. The slot
-//   is then ready, and the audio thread switches to it at its next block.
+//   is then ready, and the audio thread switches to it at its next block (in
+//   real time) or at once (offline). The engine hands the input from the old
+//   impulse to the new one over a short ramp (convolver.h).
 // - Any thread cancels a build under way (`cancel`); the build leaves at its
 //   next sample and gives the slot back.
 // - Starting builds and reconfiguring the generator happen under the claim
@@ -45,6 +56,8 @@ public:
     // Any thread.
     void request() { rebuildrequested.exchange (true); }
     void requestdebounced();
+    // A debounced request waits for its time (any thread).
+    bool debouncing() const { return debouncedue.load() != 0 || dueatsample.load() != nodue; }
     void cancel() { impulsegen.building.exchange (false); }
     // Any thread, the audio thread included: asks the background pool to call
     // the starter now (for requests made while no audio may run).
@@ -61,10 +74,11 @@ public:
     // holder only copies a few inputs, so this waits briefly at most.
     void claimwaiting();
 
-    // Audio thread.
-    void requestaftertempochange() { tempocountdown = debounceseconds; }
-    // Audio thread: counts the debounce timers down by one block's duration.
-    void countdown (float seconds);
+    // Audio thread: `samples` more were processed.
+    void advance (int samples) { clock.store (clock.load (std::memory_order_relaxed) + samples, std::memory_order_relaxed); }
+    // Audio thread, offline: samples until a debounced request falls due (0:
+    // due now), or -1 when none waits.
+    int64_t samplesuntildue() const;
 
     // Claim holder. Starts a build when one is due, none is under way and the
     // engine has a slot for it (`replaceready`: a ready impulse that was never
@@ -135,10 +149,13 @@ public:
     createimpulse impulsegen;
     std::atomic<bool> claimed { false };
     std::atomic<bool> rebuildrequested { true };
-    std::atomic<float> rebuildcountdown { -1.0f };
-    // Real time: the monotonic time at which a debounced request falls due (0: none).
+    // A debounced request falls due at this monotonic time in real time (0:
+    // none), and at this sample of the audio clock offline (`nodue`: none).
+    static constexpr int64_t nodue = -1;
     std::atomic<int64_t> debouncedue { 0 };
-    float tempocountdown = -1.0f;
+    std::atomic<int64_t> dueatsample { nodue };
+    // Samples processed since construction (written by the audio thread).
+    std::atomic<int64_t> clock { 0 };
     // Builds started since construction (diagnostics and tests).
     std::atomic<int> buildsstarted { 0 };
     // Tests only: runs right after the inputs were copied.
@@ -157,5 +174,6 @@ private:
     backgroundpool::task task;
     std::atomic<bool> busy { false };
     int targetslot = -1;
+    std::atomic<int> debouncesamples { 0 };
     std::function<void()> starter;
 };

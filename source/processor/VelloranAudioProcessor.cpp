@@ -3,6 +3,8 @@
 #include "source/editor/VelloranAudioProcessorEditor.h"
 #include "source/processor/parameters.h"
 
+#include <malloc.h>
+
 #include <charconv>
 #include <cmath>
 
@@ -33,6 +35,8 @@ VelloranAudioProcessor::~VelloranAudioProcessor()
     // No build may run, or start, once the engine and the buffers it writes go away.
     builder.shutdown();
 }
+
+VelloranAudioProcessor::freememoryreturn::~freememoryreturn() { malloc_trim (0); }
 
 bool VelloranAudioProcessor::buildimpulsenow()
 {

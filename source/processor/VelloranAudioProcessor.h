@@ -18,6 +18,15 @@
 
 class VelloranAudioProcessor : public loomworks_dsp
 {
+    // The first member, so the last to go: once an instance's engines and
+    // buffers are freed, the C library gives the free memory back to the
+    // system. It keeps large freed blocks otherwise, and a host that loads and
+    // unloads the plug-in (a scan) would grow by a megabyte or more each time.
+    struct freememoryreturn
+    {
+        ~freememoryreturn();
+    } const returnfreememory {};
+
 public:
     static constexpr int programcount = 18;
     // SoundTouch declares 16 channels, but its multi-channel filter asserts
@@ -248,7 +257,10 @@ private:
 
     // Audio thread.
     void processpiece (juce::AudioBuffer<float>& buffer, int start, int length);
-    void impulsebookkeeping (int samples, bool offline);
+    void impulsebookkeeping (bool offline);
+    // Audio thread: a ready impulse is taken into use, then a due build started
+    // (offline it is built, and in use, at once).
+    void beginpiece (bool offline);
     void startifprepared (bool offline, bool replaceready);
     void settleforoffline();
     void resetsignal();

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <mutex>
 
-void VelloranAudioProcessor::impulsebookkeeping (int samples, bool offline)
+void VelloranAudioProcessor::impulsebookkeeping (bool offline)
 {
     // Another thread is starting a build (a load or an edit while the host sends
     // no blocks, or a debounced request that fell due): the bookkeeping waits
@@ -15,7 +15,6 @@ void VelloranAudioProcessor::impulsebookkeeping (int samples, bool offline)
     if (! builder.tryclaim())
         return;
     tracktempo();
-    builder.countdown (static_cast<float> (samples) / static_cast<float> (samplerate));
     // A ready impulse is switched to first (in `refresh`), so a build started
     // here takes a free slot and never replaces one about to play.
     builder.startifdue ([this] { return loadworkerinputs(); }, offline, false);
@@ -33,7 +32,7 @@ void VelloranAudioProcessor::startbuildnow()
     if (isNonRealtime() || ! builder.tryclaim())
         return;
     // While no impulse plays yet, a debounced request has nothing to protect.
-    if (playinglength.load() == 0 && builder.rebuildcountdown.load() > 0.0f)
+    if (playinglength.load() == 0 && builder.debouncing())
         builder.request();
     startifprepared (false, true);
     builder.release();
@@ -66,7 +65,7 @@ void VelloranAudioProcessor::tracktempo()
     const int tempo = static_cast<int> (*bpm);
     if (tempo != hostbpm)
     {
-        builder.requestaftertempochange();
+        builder.requestdebounced();
         hostbpm = tempo;
     }
 }

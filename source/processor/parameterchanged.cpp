@@ -37,7 +37,7 @@ void VelloranAudioProcessor::modulate (int j, float offset)
     // not restart it (it would hold the impulse back for as long as it moves):
     // while the wait runs, later offsets are taken up by the build it starts,
     // which reads the values of its moment.
-    if (rebuildson (j) && builder.rebuildcountdown.load() <= 0.0f)
+    if (rebuildson (j) && ! builder.debouncing())
         builder.requestdebounced();
 }
 

@@ -35,23 +35,43 @@ void VelloranAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         settleforoffline();
     lastoffline = offline;
 
-    // A ready impulse is switched to before a new build may take a slot.
-    impulseinuse = convolution.refresh (offline);
-    impulsebookkeeping (samples, offline);
-    // Offline the build just started is in use in this very block.
-    if (offline)
-        impulseinuse = convolution.refresh (offline);
-    playinglength.store (convolution.currentlength());
-    ringingsamples.store (convolution.tailsamples());
+    beginpiece (offline);
     // Until the synthesised impulse is what the engine convolves with, the block
     // passes through untouched.
     if (! impulseinuse)
+    {
+        builder.advance (samples);
         return;
+    }
 
     takeoverparametertargets();
-    // Hosts may send blocks longer than announced: never past the buffers' size.
-    for (int start = 0; start < samples; start += piecesize())
-        processpiece (buffer, start, std::min (piecesize(), samples - start));
+    // Hosts may send blocks longer than announced: never past the buffers'
+    // size. Offline a debounced build falls due at its sample, where the block
+    // is split: the new impulse takes over there, whatever the host's blocks.
+    for (int start = 0; start < samples;)
+    {
+        int length = std::min (piecesize(), samples - start);
+        const int64_t due = offline ? builder.samplesuntildue() : -1;
+        if (due == 0 && start > 0)
+            beginpiece (offline);
+        else if (due > 0 && due < length)
+            length = static_cast<int> (due);
+        processpiece (buffer, start, length);
+        builder.advance (length);
+        start += length;
+    }
+}
+
+void VelloranAudioProcessor::beginpiece (bool offline)
+{
+    // A ready impulse is switched to before a new build may take a slot.
+    impulseinuse = convolution.refresh();
+    impulsebookkeeping (offline);
+    // Offline the build just started is in use at once.
+    if (offline)
+        impulseinuse = convolution.refresh();
+    playinglength.store (convolution.currentlength());
+    ringingsamples.store (convolution.tailsamples());
 }
 
 // Audio thread, the first offline block after real-time ones (a bounce, an
@@ -204,13 +224,10 @@ void VelloranAudioProcessor::shimmer (int length, bool assigned)
     for (int i = 0; i < length; ++i)
         for (int c = 0; c < channelcount; ++c)
             interleaved[static_cast<size_t> (i * channelcount + c)] = wetbuffer.getSample (c, i);
-    const int received = pitchshifter.process (interleaved.data(), length);
+    pitchshifter.process (interleaved.data(), length);
     for (int c = 0; c < channelcount; ++c)
-    {
-        for (int i = 0; i < received; ++i)
+        for (int i = 0; i < length; ++i)
             shimmerbuffer.setSample (c, i, interleaved[static_cast<size_t> (i * channelcount + c)]);
-        shimmerbuffer.clear (c, received, length - received);
-    }
 }
 
 // The wet and the shimmer signal are convolved with their impulses and summed

@@ -86,11 +86,17 @@ void VelloranAudioProcessor::prepareengines()
 // Hosts call this at every locate. Constant work, or work in proportion to a
 // block: the impulse in use stays and hears only what comes next; the delay
 // line is not cleared but read as silent where nothing new was written.
+// Offline, an impulse still to come (an edit made between two renders) is
+// settled instead, so that the next render starts with the impulse the state
+// describes, as a fresh instance's render would.
 void VelloranAudioProcessor::reset()
 {
     if (channelcount < 1 || blocksize < 1)
         return;
-    resetsignal();
+    if (isNonRealtime() && (! builder.idle() || convolution.pending()))
+        settleforoffline();
+    else
+        resetsignal();
 }
 
 // Audio thread or audio stopped: everything that carries sound from one block

@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+namespace
+{
+// Frames beyond the largest latency SoundTouch reports: its bursts fall up to
+// a few dozen frames past it while the sequence lengths settle.
+constexpr int latencymargin = 256;
+} // namespace
+
 shimmershifter::shimmershifter() { tuning.run = [this] { tunespare(); }; }
 
 shimmershifter::~shimmershifter()
@@ -24,15 +31,23 @@ void shimmershifter::configure (int samplerate, int channels, int pitch, int max
         auto& shifter = shifters[k];
         shifter.setSampleRate (static_cast<unsigned int> (samplerate));
         shifter.setChannels (static_cast<unsigned int> (channels));
+        if (k == 0)
+            delayframes = largestlatency (shifter) + latencymargin;
         for (int warmup : { -24, 24, pitch })
         {
             shifter.setPitchSemiTones (warmup);
             for (int n = 0; n < 3; ++n)
-                process (shifter, silence.data(), warmframes);
+            {
+                shifter.putSamples (silence.data(), static_cast<unsigned int> (warmframes));
+                shifter.receiveSamples (silence.data(), static_cast<unsigned int> (warmframes));
+            }
         }
         shifter.clear();
         pitches[k] = pitch;
     }
+    channelcount = channels;
+    fed = 0;
+    missing = 0;
     wanted = pitch;
     sparestate = helperowned;
     if (! attached)
@@ -57,23 +72,46 @@ void shimmershifter::setpitch (int pitch, bool offline)
     if (sparestate.load (std::memory_order_acquire) != ready)
         return;
     if (pitches[spare] == pitch)
+    {
         active = static_cast<int> (spare);
+        fed = 0;
+    }
     // Either way the spare goes back: to be cleared, or retuned to the newer pitch.
     sparestate.store (helperowned, std::memory_order_release);
     backgroundpool::queue (tuning);
 }
 
-void shimmershifter::clear() { shifters[static_cast<size_t> (active.load())].clear(); }
-
-int shimmershifter::process (float* interleaved, int frames)
+void shimmershifter::clear()
 {
-    return process (shifters[static_cast<size_t> (active.load())], interleaved, frames);
+    shifters[static_cast<size_t> (active.load())].clear();
+    fed = 0;
 }
 
-int shimmershifter::process (soundtouch::SoundTouch& shifter, float* interleaved, int frames)
+void shimmershifter::process (float* interleaved, int frames)
 {
+    auto& shifter = shifters[static_cast<size_t> (active.load())];
     shifter.putSamples (interleaved, static_cast<unsigned int> (frames));
-    return static_cast<int> (shifter.receiveSamples (interleaved, static_cast<unsigned int> (frames)));
+    fed += frames;
+    // Output frame `fed - frames + i` is the shifter's frame `fed - frames + i - delayframes`.
+    const int wanted = static_cast<int> (std::clamp<int64_t> (fed - delayframes, 0, frames));
+    const int silent = frames - wanted;
+    const auto width = static_cast<size_t> (channelcount);
+    const int received = static_cast<int> (
+        shifter.receiveSamples (interleaved + static_cast<size_t> (silent) * width, static_cast<unsigned int> (wanted)));
+    std::fill (interleaved, interleaved + static_cast<size_t> (silent) * width, 0.0f);
+    std::fill (interleaved + static_cast<size_t> (silent + received) * width, interleaved + static_cast<size_t> (frames) * width, 0.0f);
+    missing += wanted - received;
+}
+
+int shimmershifter::largestlatency (soundtouch::SoundTouch& shifter)
+{
+    int largest = 0;
+    for (int pitch = -24; pitch <= 24; ++pitch)
+    {
+        shifter.setPitchSemiTones (pitch);
+        largest = std::max (largest, shifter.getSetting (SETTING_INITIAL_LATENCY));
+    }
+    return largest;
 }
 
 void shimmershifter::tunespare()
@@ -83,9 +121,10 @@ void shimmershifter::tunespare()
     const int pitch = wanted.load (std::memory_order_acquire);
     // The audio thread never touches the spare while the pool owns it.
     const auto spare = static_cast<size_t> (1 - active.load());
-    if (pitches[spare] != pitch || shifters[spare].numSamples() > 0)
+    // Swapped in, it starts from nothing (input it held from an earlier turn too).
+    shifters[spare].clear();
+    if (pitches[spare] != pitch)
     {
-        shifters[spare].clear();
         shifters[spare].setPitchSemiTones (pitch);
         pitches[spare] = pitch;
     }

@@ -7,6 +7,14 @@
 // to the pool for the next change. Rendering offline, the pitch is changed in
 // place (allocation is allowed there and timing must not depend on another
 // thread).
+//
+// The shifter gives its output in bursts, as much as a tenth of a second behind
+// its input. So that the shimmer never has holes, whatever the block size, the
+// output is the shifter's stream delayed by a fixed `delayframes` (its largest
+// latency at any pitch, plus a margin): silence until that many frames went in,
+// then exactly one frame out for every frame in. The stream therefore depends
+// only on the input since the last `clear` (or swap), never on how it was cut
+// into blocks.
 #include "framework/backgroundpool.h"
 
 #include <SoundTouch.h>
@@ -31,19 +39,25 @@ public:
     // lock in realtime mode (a semaphore post when the pool has work).
     void setpitch (int pitch, bool offline);
 
-    // Audio thread: feed `frames` interleaved frames and take up to `frames`
-    // back into the same buffer; returns the frames received.
-    int process (float* interleaved, int frames);
+    // Audio thread: feeds `frames` interleaved frames and writes the same number
+    // of output frames into the same buffer (silence while the delay fills).
+    void process (float* interleaved, int frames);
 
-    // Audio thread: drops the audio held by the shifter in use.
+    // Audio thread: drops the audio held by the shifter in use; the delay fills again.
     void clear();
 
     int activepitch() const { return pitches[static_cast<size_t> (active.load())].load(); }
+    // The fixed delay of the output behind the input, in frames (after `configure`).
+    int delay() const { return delayframes; }
+    // Output frames the shifter could not deliver in time since `configure`
+    // (filled with silence; none is expected). Audio thread, or audio stopped.
+    int64_t shortfall() const { return missing; }
 
 private:
     // The pool's task: tunes the spare to the wanted pitch.
     void tunespare();
-    static int process (soundtouch::SoundTouch& shifter, float* interleaved, int frames);
+    // The largest latency of `shifter` at any pitch, in frames (allocates).
+    static int largestlatency (soundtouch::SoundTouch& shifter);
 
     enum : int
     {
@@ -59,4 +73,9 @@ private:
     std::atomic<int> sparestate { helperowned };
     backgroundpool::task tuning;
     bool attached = false;
+    int channelcount = 1;
+    int delayframes = 0;
+    // Audio thread: frames fed to the shifter in use since it was cleared.
+    int64_t fed = 0;
+    int64_t missing = 0;
 };

@@ -1,0 +1,90 @@
+#include "bench/partitionfloor.h"
+
+#include "source/convolution/alignedbuffer.h"
+#include "source/convolution/fftplans.h"
+#include "source/convolution/partitionlayout.h"
+
+#include <chrono>
+#include <vector>
+
+namespace benchsupport
+{
+namespace
+{
+// Seconds one call of `work` takes, from enough calls to last 20 ms.
+template <typename Work>
+double secondsper (Work&& work)
+{
+    using clock = std::chrono::steady_clock;
+    int64_t calls = 0;
+    const auto start = clock::now();
+    auto elapsed = clock::duration::zero();
+    while (elapsed < std::chrono::milliseconds (20))
+    {
+        for (int i = 0; i < 16; ++i)
+            work();
+        calls += 16;
+        elapsed = clock::now() - start;
+    }
+    return std::chrono::duration<double> (elapsed).count() / static_cast<double> (calls);
+}
+
+// acc += x * h over split complex bins: the engine's multiply-add.
+void multiplyadd (float* __restrict accre, float* __restrict accim, const float* __restrict xre,
+                  const float* __restrict xim, const float* __restrict hre, const float* __restrict him, size_t bins)
+{
+    for (size_t b = 0; b < bins; ++b)
+    {
+        accre[b] += xre[b] * hre[b] - xim[b] * him[b];
+        accim[b] += xre[b] * him[b] + xim[b] * hre[b];
+    }
+}
+} // namespace
+
+double partitionfloor (int rate, int64_t length, int channels)
+{
+    const auto layout = partitionlayout::make (rate);
+    fftplans plans;
+    double seconds = 0.0;
+    // The head: every tap once per sample.
+    {
+        std::vector<float> taps (static_cast<size_t> (layout.head), 0.5f), x (static_cast<size_t> (2 * layout.head), 0.25f),
+            out (static_cast<size_t> (layout.head), 0.0f);
+        const double perblock = secondsper ([&]
+        {
+            for (int k = 0; k < layout.head; ++k)
+                for (int i = 0; i < layout.head; ++i)
+                    out[static_cast<size_t> (i)] += taps[static_cast<size_t> (k)] * x[static_cast<size_t> (layout.head - 1 - k + i)];
+        });
+        seconds += perblock * rate / layout.head;
+    }
+    for (size_t k = 0; k < layout.levels.size(); ++k)
+    {
+        const int count = layout.count (k, length);
+        if (count == 0)
+            continue;
+        const int size = layout.levels[k].size;
+        const auto& plan = plans.planfor (2 * size);
+        const size_t stride = alignedstride (static_cast<size_t> (size + 1)), bins = static_cast<size_t> (size + 1);
+        alignedbuffer time, spectrum, acc, partitions;
+        time.allocate (2 * static_cast<size_t> (size));
+        spectrum.allocate (2 * stride);
+        acc.allocate (2 * stride);
+        partitions.allocate (2 * stride);
+        for (auto* b : { &time, &spectrum, &acc, &partitions })
+            b->clear();
+        const double transforms = secondsper ([&]
+        {
+            plan.toSpectrum (time.data(), spectrum.data(), spectrum.data() + stride);
+            plan.toTime (acc.data(), acc.data() + stride, time.data());
+        });
+        const double product = secondsper ([&]
+        {
+            multiplyadd (acc.data(), acc.data() + stride, spectrum.data(), spectrum.data() + stride, partitions.data(),
+                         partitions.data() + stride, bins);
+        });
+        seconds += (transforms + count * product) * rate / size;
+    }
+    return seconds * channels;
+}
+} // namespace benchsupport
