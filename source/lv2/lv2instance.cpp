@@ -65,6 +65,7 @@ std::unique_ptr<lv2instance> lv2instance::create (double samplerate, const LV2_F
     self->stringtype = m (LV2_ATOM__String);
     self->chunktype = m (LV2_ATOM__Chunk);
     self->inttype = m (LV2_ATOM__Int);
+    self->sequencetype = m (LV2_ATOM__Sequence);
     self->playhead.mapuris (*map);
     self->processor->setPlayHead (&self->playhead);
     runparametertreetimer (*self->processor->apvts, false);
@@ -156,10 +157,14 @@ void lv2instance::connect (uint32_t port, void* data)
         audio[port] = static_cast<float*> (data);
     else if (port == events)
         eventsin = static_cast<const LV2_Atom_Sequence*> (data);
+    else if (port == notifications)
+        notificationsout = static_cast<LV2_Atom_Sequence*> (data);
     else if (port == latency)
         latencyout = static_cast<float*> (data);
     else if (port == freewheel)
         freewheelin = static_cast<const float*> (data);
+    else if (port == enabled)
+        enabledin = static_cast<const float*> (data);
     else if (port < portcount)
         controls[port - firstparameter] = static_cast<const float*> (data);
 }

@@ -76,6 +76,8 @@ private:
     void readcontrols();
     void readfreewheel();
     void render (uint32_t start, uint32_t end);
+    void bypass (uint32_t frames);
+    void writenotifications();
 
     struct boundparameter
     {
@@ -88,7 +90,7 @@ private:
     };
 
     LV2_URID_Map* map = nullptr;
-    LV2_URID statekey = 0, jucestatekey = 0, juceprogramkey = 0, stringtype = 0, chunktype = 0, inttype = 0;
+    LV2_URID statekey = 0, jucestatekey = 0, juceprogramkey = 0, stringtype = 0, chunktype = 0, inttype = 0, sequencetype = 0;
     bool jucereferenced = false;
     std::unique_ptr<VelloranAudioProcessor> processor;
     std::array<boundparameter, parametercount> params;
@@ -100,13 +102,16 @@ private:
     bool active = false;
     bool offline = false;
     bool firstrun = true;
+    bool bypassed = false;
     std::atomic<bool> resyncports { false };
     std::atomic<uint32_t> toldbyhost { 0 };
 
     std::array<float*, 4> audio {};
     const LV2_Atom_Sequence* eventsin = nullptr;
+    LV2_Atom_Sequence* notificationsout = nullptr;
     float* latencyout = nullptr;
     const float* freewheelin = nullptr;
+    const float* enabledin = nullptr;
     std::array<const float*, parametercount> controls {};
 
     juce::AudioBuffer<float> scratch;

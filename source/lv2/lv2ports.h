@@ -1,10 +1,11 @@
 #pragma once
 // The LV2 plug-in's ports, shared by the plug-in and the tool that writes its
-// Turtle (tools/lv2ttl). Indices are saved in hosts' sessions by symbol; the
-// audio and system ports keep the symbols the bundle had when JUCE's wrapper
-// built it ("audio_in_1" ... "freeWheeling"), the parameters are named by
-// their parameter ids ("dry" ... "shimmerpitch") in parameter-table order.
-// Plain C++, no JUCE.
+// Turtle (tools/lv2ttl). Hosts save port values by symbol, and Ardour also
+// its controls by index: the audio and system ports keep the indices and
+// symbols the bundle had when JUCE's wrapper built it ("audio_in_1" ...
+// "enabled"), so that sessions of that build find the same ports there; the
+// parameters follow, named by their parameter ids ("dry" ... "shimmerpitch")
+// in parameter-table order. Plain C++, no JUCE.
 #include <cstdint>
 
 namespace velloranlv2
@@ -16,8 +17,10 @@ enum port : uint32_t
     audioout1,
     audioout2,
     events,    // atom sequence in: the host's time:Position
+    notifications, // atom sequence out: nothing yet (an empty sequence)
     latency,   // control out, always 0
     freewheel, // control in, lv2:freeWheeling: the host renders offline
+    enabled,   // control in, lv2:enabled: 0 passes the input through (the host's bypass)
     firstparameter
 };
 inline constexpr uint32_t parametercount = 16;

@@ -23,6 +23,7 @@ void lv2instance::run (uint32_t frames)
 {
     if (latencyout != nullptr)
         *latencyout = 0.0f;
+    writenotifications();
     if (! active)
     {
         for (uint32_t c = audioout1; c <= audioout2; ++c)
@@ -32,6 +33,12 @@ void lv2instance::run (uint32_t frames)
     }
     readfreewheel();
     readcontrols();
+    if (enabledin != nullptr && ! (*enabledin > 0.5f))
+    {
+        bypass (frames);
+        return;
+    }
+    bypassed = false;
 
     uint32_t position = 0;
     if (eventsin != nullptr && eventsin->atom.size >= sizeof (LV2_Atom_Sequence_Body))
@@ -48,6 +55,48 @@ void lv2instance::run (uint32_t frames)
         }
     }
     render (position, frames);
+}
+
+// The host's output sequence: empty (its capacity was in atom.size).
+void lv2instance::writenotifications()
+{
+    if (notificationsout == nullptr || notificationsout->atom.size < sizeof (LV2_Atom_Sequence_Body))
+        return;
+    notificationsout->atom.type = sequencetype;
+    notificationsout->atom.size = sizeof (LV2_Atom_Sequence_Body);
+    notificationsout->body.unit = 0;
+    notificationsout->body.pad = 0;
+}
+
+// Bypassed by the host: the input as it is (the processor rests; its tail
+// is gone when it is enabled again).
+void lv2instance::bypass (uint32_t frames)
+{
+    if (! bypassed)
+    {
+        bypassed = true;
+        processor->reset();
+    }
+    // Through the scratch buffer: an input may be another channel's output.
+    for (uint32_t at = 0; at < frames;)
+    {
+        const uint32_t n = std::min<uint32_t> (frames - at, static_cast<uint32_t> (scratch.getNumSamples()));
+        if (n == 0)
+            return;
+        for (uint32_t c = 0; c < 2; ++c)
+        {
+            const float* in = audio[audioin1 + c];
+            if (in != nullptr)
+                std::copy_n (in + at, n, scratch.getWritePointer (static_cast<int> (c)));
+            else
+                std::fill_n (scratch.getWritePointer (static_cast<int> (c)), n, 0.0f);
+        }
+        for (uint32_t c = 0; c < 2; ++c)
+            if (float* out = audio[audioout1 + c])
+                std::copy_n (scratch.getReadPointer (static_cast<int> (c)), n, out + at);
+        playhead.advance (n, rate);
+        at += n;
+    }
 }
 
 void lv2instance::readfreewheel()

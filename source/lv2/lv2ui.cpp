@@ -61,6 +61,10 @@ public:
         askresize (width, height);
         *widget = reinterpret_cast<LV2UI_Widget> (gui->nativewindow());
         instance.audioprocessor().addListener (this);
+        // The host's controls show what plays from now on, also where the
+        // host had no value of its own to restore (sessions of the earlier build).
+        for (uint32_t k = 0; k < parametercount; ++k)
+            sendvalue (static_cast<int> (firstparameter + k));
         return true;
     }
 

@@ -5,11 +5,12 @@
 // instance-access (both are in the same shared object). The UI has no thread
 // of its own.
 //
-// Parameter changes made in the editor go to the host as writes to the
-// parameter's control port (and, where the host offers ui:touch, as the
-// begin and end of a gesture), so that the host's controls and automation
-// follow; changes the host made through the ports reach the editor from the
-// idle call and are not sent back.
+// When it opens, and for every parameter change made in the editor, the UI
+// writes the value to the parameter's control port (and, where the host
+// offers ui:touch, marks the begin and end of a gesture), so that the
+// host's controls and automation follow; a state loaded while it is open is
+// told the same way. Changes the host made through the ports reach the
+// editor from the idle call and are not sent back.
 //
 // Threads: every call on the host's UI thread, which becomes JUCE's message
 // thread while the UI is open.

@@ -49,7 +49,7 @@ const expectedport parameterports[] = {
     { "lowpassres", "LP resonance", 0, 1, 0.14f },
     { "shimmerpitch", "Shimmer pitch", -24, 24, 12 },
 };
-constexpr uint32_t firstparameterport = 7;
+constexpr uint32_t firstparameterport = 9;
 } // namespace
 
 TEST (Lv2, TheGeneratedTurtleNamesThePluginByItsUri)
@@ -84,6 +84,13 @@ TEST (Lv2, AHostFindsInstantiatesAndRunsTheInstalledBundle)
     }
     EXPECT_TRUE (reverb) << "the output never differed from the input";
     EXPECT_EQ (p.control ("latency"), 0.0f);
+
+    // The host's bypass (the enabled port at 0): the input as it is.
+    p.setcontrol ("enabled", 0.0f);
+    p.run (256);
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < 256; ++i)
+            ASSERT_EQ (p.outputs[c][i], p.inputs[c][i]);
 }
 
 // Every parameter is a control input port, in the parameter table's order,
@@ -127,14 +134,24 @@ TEST (Lv2, EveryParameterIsAControlPortWithItsRangeAndDefault)
         EXPECT_TRUE (lilv_port_is_a (w.plugin, port, audio));
         EXPECT_EQ (lilv_port_is_a (w.plugin, port, input), i < 2);
     }
-    const auto* designation = w.uri (LV2_CORE__designation);
+    // Ardour restores its controls of a session by index: the system ports
+    // sit where the JUCE-wrapped build had them.
+    const char* systemsymbols[] = { "in", "out", "latency", "freeWheeling", "enabled" };
+    for (uint32_t i = 0; i < 5; ++i)
+    {
+        const LilvPort* port = w.port (systemsymbols[i]);
+        ASSERT_NE (port, nullptr) << systemsymbols[i];
+        EXPECT_EQ (lilv_port_get_index (w.plugin, port), 4 + i) << systemsymbols[i];
+    }
     const LilvPort* latency = lilv_plugin_get_port_by_designation (w.plugin, w.uri (LV2_CORE__OutputPort), w.uri (LV2_CORE__latency));
     ASSERT_NE (latency, nullptr);
     EXPECT_STREQ (lilv_node_as_string (lilv_port_get_symbol (w.plugin, latency)), "latency");
     const LilvPort* freewheel = lilv_plugin_get_port_by_designation (w.plugin, input, w.uri (LV2_CORE__freeWheeling));
     ASSERT_NE (freewheel, nullptr);
     EXPECT_STREQ (lilv_node_as_string (lilv_port_get_symbol (w.plugin, freewheel)), "freeWheeling");
-    (void) designation;
+    const LilvPort* enabled = lilv_plugin_get_port_by_designation (w.plugin, input, w.uri (LV2_CORE_PREFIX "enabled"));
+    ASSERT_NE (enabled, nullptr);
+    EXPECT_STREQ (lilv_node_as_string (lilv_port_get_symbol (w.plugin, enabled)), "enabled");
 }
 
 // The stepped parameters as a host reads them: every scale point's value is a

@@ -29,7 +29,7 @@ struct hostside
     }
 };
 
-constexpr uint32_t wetport = 8;
+constexpr uint32_t wetport = 10;
 
 const LV2UI_Descriptor* uidescriptor (installedworld& w)
 {
@@ -82,6 +82,9 @@ TEST (Lv2Gui, TheEditorOpensInTheHostsWindowAndTheHostFollowsItsValues)
     EXPECT_NE (widget, nullptr);
     EXPECT_GT (host.width, 300);
     EXPECT_GT (host.height, 300);
+    // Opening, the host is told every value (wet: the default 0.57).
+    EXPECT_EQ (host.writes.size(), 16u);
+    EXPECT_TRUE (host.wrote (wetport, 0.57f));
     const auto* idle = static_cast<const LV2UI_Idle_Interface*> (ui->extension_data (LV2_UI__idleInterface));
     ASSERT_NE (idle, nullptr);
     const auto idlefor = [&] (int calls)

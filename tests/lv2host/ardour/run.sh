@@ -22,7 +22,7 @@ lv2path() { mkdir -p "$work/$1"; rm -rf "$work/$1/Velloran.lv2"; cp -R "$2" "$wo
 new=$(lv2path new "$bundle")
 
 echo "== program, changes, save, reopen, save, reopen"
-cp -R "$shared/base" "$work/s1"
+cp -R "$shared/base" "$work/s1" && chmod -R u+w "$work/s1"
 LV2_PATH=$new SDIR=$work/s1 PROGRAM=room SET="Wet=0.8,Length=0.7" ardour7-lua "$here/session.lua" 2>&1 | grep -E "params:|load_preset|rror"
 LV2_PATH=$new SDIR=$work/s1 SAVE=1 ardour7-lua "$here/reopen.lua" 2>&1 | grep -E "params:|saved|rror"
 LV2_PATH=$new SDIR=$work/s1 ardour7-lua "$here/reopen.lua" 2>&1 | grep -E "params:|rror" | tee "$work/view.txt"
@@ -31,7 +31,7 @@ grep -q "Wet=0.8000" "$work/view.txt" && grep -q "Length=0.7000" "$work/view.txt
 if [ -n "$earlier" ]; then
   echo "== a session of the earlier build"
   old=$(lv2path old "$earlier")
-  cp -R "$shared/base" "$work/s2"
+  cp -R "$shared/base" "$work/s2" && chmod -R u+w "$work/s2"
   LV2_PATH=$old SDIR=$work/s2 FMT=LV2 WET=0.8 ardour7-lua "$shared/mksess.lua" 2>&1 | grep -E "after set|rror" || true
   LV2_PATH=$new SDIR=$work/s2 SAVE=1 ardour7-lua "$here/reopen.lua" 2>&1 | grep -E "params:|saved|rror"
   state=$(grep -rl "velloran#state" "$work/s2/plugins" 2>/dev/null | head -1 || true)
