@@ -124,6 +124,45 @@ TEST (Lv2Hostile, OfflineOutputDoesNotDependOnTheBlockSize)
     EXPECT_GT (energy, 0.0);
 }
 
+// The host's tempo (time:Position on the event input) reaches the processor:
+// a length synced to one quarter note is 1 s at 60 bpm and 0.25 s at 240
+// bpm, as the end of an offline render's tail shows.
+TEST (Lv2Hostile, TheHostsTempoSetsASyncedLength)
+{
+    installedworld w;
+    const auto tailend = [&w] (double bpm)
+    {
+        hostedplugin p (w, 512, 4096);
+        if (p.instance == nullptr)
+            return -1;
+        p.setcontrol ("sync", 1.0f);
+        p.setcontrol ("curve4", 0.0f);
+        p.setcontrol ("depth", 0.0f);
+        p.sendtempo (bpm);
+        for (int block = 0; block < 8; ++block)
+            p.run (512, hostedplugin::silence);
+        p.setcontrol ("freeWheeling", 1.0f);
+        int last = -1;
+        for (int at = 0; at < 3 * 48000; at += 512)
+        {
+            for (auto& channel : p.inputs)
+                std::fill (channel.begin(), channel.end(), 0.0f);
+            if (at == 0)
+                p.inputs[0][0] = p.inputs[1][0] = 1.0f;
+            p.run (512, hostedplugin::asis);
+            for (int i = 0; i < 512; ++i)
+                if (std::abs (p.outputs[0][static_cast<size_t> (i)]) > 1.0e-5f || std::abs (p.outputs[1][static_cast<size_t> (i)]) > 1.0e-5f)
+                    last = at + i;
+        }
+        return last;
+    };
+    const int slow = tailend (60.0), fast = tailend (240.0);
+    EXPECT_GT (slow, 48000 / 2);
+    EXPECT_LE (slow, 48000 + 1024);
+    EXPECT_GT (fast, 0);
+    EXPECT_LE (fast, 48000 / 4 + 1024);
+}
+
 // An instance that is not processing (no UI open) lets the process sleep:
 // fewer than 20 wake-ups a second over every thread.
 TEST (Lv2Hostile, AnIdleInstanceBarelyWakesTheProcess)

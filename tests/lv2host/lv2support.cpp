@@ -1,6 +1,8 @@
 #include "tests/lv2host/lv2support.h"
 
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
+#include <lv2/time/time.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 
@@ -116,6 +118,7 @@ hostedplugin::hostedplugin (installedworld& w, std::optional<int32_t> maxblock, 
     controls.assign (count, 0.0f);
     lilv_plugin_get_port_ranges_float (w.plugin, nullptr, nullptr, controls.data());
     events.assign (512, 0);
+    notifications.assign (512, 0);
     const auto* audioclass = w.uri (LV2_CORE__AudioPort);
     const auto* atomclass = w.uri (LV2_ATOM__AtomPort);
     const auto* inputclass = w.uri (LV2_CORE__InputPort);
@@ -131,7 +134,7 @@ hostedplugin::hostedplugin (installedworld& w, std::optional<int32_t> maxblock, 
             lilv_instance_connect_port (instance, i, list.back().data());
         }
         else if (lilv_port_is_a (w.plugin, p, atomclass))
-            lilv_instance_connect_port (instance, i, events.data());
+            lilv_instance_connect_port (instance, i, lilv_port_is_a (w.plugin, p, inputclass) ? events.data() : notifications.data());
         else
         {
             if (std::isnan (controls[i]))
@@ -172,14 +175,44 @@ void hostedplugin::activate()
     active = true;
 }
 
+void hostedplugin::sendtempo (double bpm) { tempo = bpm; }
+
 void hostedplugin::run (int frames, input fill)
 {
     activate();
+    // The output sequence's capacity, as hosts give it.
+    auto* out = reinterpret_cast<LV2_Atom_Sequence*> (notifications.data());
+    out->atom.type = urids.map (LV2_ATOM__Chunk);
+    out->atom.size = static_cast<uint32_t> (notifications.size() * sizeof (uint64_t) - sizeof (LV2_Atom));
     auto* seq = reinterpret_cast<LV2_Atom_Sequence*> (events.data());
-    seq->atom.type = urids.map (LV2_ATOM__Sequence);
-    seq->atom.size = sizeof (LV2_Atom_Sequence_Body);
-    seq->body.unit = 0;
-    seq->body.pad = 0;
+    if (tempo > 0.0)
+    {
+        LV2_Atom_Forge forge;
+        lv2_atom_forge_init (&forge, &urids.mapfeature);
+        lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (events.data()), events.size() * sizeof (uint64_t));
+        LV2_Atom_Forge_Frame sequence, object;
+        lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+        lv2_atom_forge_frame_time (&forge, 0);
+        lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_TIME__Position));
+        lv2_atom_forge_key (&forge, urids.map (LV2_TIME__beatsPerMinute));
+        lv2_atom_forge_float (&forge, static_cast<float> (tempo));
+        lv2_atom_forge_key (&forge, urids.map (LV2_TIME__speed));
+        lv2_atom_forge_float (&forge, 0.0f);
+        lv2_atom_forge_key (&forge, urids.map (LV2_TIME__beatsPerBar));
+        lv2_atom_forge_float (&forge, 4.0f);
+        lv2_atom_forge_key (&forge, urids.map (LV2_TIME__beatUnit));
+        lv2_atom_forge_int (&forge, 4);
+        lv2_atom_forge_pop (&forge, &object);
+        lv2_atom_forge_pop (&forge, &sequence);
+        tempo = 0.0;
+    }
+    else
+    {
+        seq->atom.type = urids.map (LV2_ATOM__Sequence);
+        seq->atom.size = sizeof (LV2_Atom_Sequence_Body);
+        seq->body.unit = 0;
+        seq->body.pad = 0;
+    }
     std::mt19937 random (seed++);
     std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
     if (fill != asis)

@@ -90,6 +90,9 @@ public:
         asis
     };
     void run (int frames, input fill = noise);
+    // The next run's event input starts with the host's transport: stopped,
+    // at `bpm` beats a minute in 4/4.
+    void sendtempo (double bpm);
     void activate();
     std::vector<std::vector<float>> inputs, outputs;
 
@@ -104,7 +107,8 @@ public:
 private:
     installedworld& world;
     std::vector<float> controls;
-    std::vector<uint64_t> events;
+    std::vector<uint64_t> events, notifications;
+    double tempo = 0.0;
     std::vector<LV2_Options_Option> options;
     int32_t announced = 0;
     bool active = false;
