@@ -70,19 +70,8 @@ TEST (Lv2, AHostFindsInstantiatesAndRunsTheInstalledBundle)
     ASSERT_EQ (p.inputs.size(), 2u);
     ASSERT_EQ (p.outputs.size(), 2u);
 
-    bool reverb = false;
-    for (int block = 0; block < 4000 && ! reverb; ++block)
-    {
-        p.run (256);
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-        for (size_t c = 0; c < 2; ++c)
-            for (size_t i = 0; i < 256; ++i)
-            {
-                ASSERT_TRUE (std::isfinite (p.outputs[c][i]));
-                reverb = reverb || p.outputs[c][i] != p.inputs[c][i];
-            }
-    }
-    EXPECT_TRUE (reverb) << "the output never differed from the input";
+    EXPECT_TRUE (p.playuntilreverb (256)) << "the output never differed from the input";
+    EXPECT_EQ (p.nonfiniteoutputs, 0);
     EXPECT_EQ (p.control ("latency"), 0.0f);
 
     // The host's bypass (the enabled port at 0): the input as it is.

@@ -170,15 +170,7 @@ TEST (Lv2Hostile, AnIdleInstanceBarelyWakesTheProcess)
     installedworld w;
     hostedplugin p (w);
     ASSERT_NE (p.instance, nullptr);
-    // Its impulse in use (the output differs from the input), then idle.
-    bool reverb = false;
-    for (int block = 0; block < 4000 && ! reverb; ++block)
-    {
-        p.run (256);
-        reverb = p.outputs[0][255] != p.inputs[0][255];
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    ASSERT_TRUE (reverb);
+    ASSERT_TRUE (p.playuntilreverb (256));
     std::this_thread::sleep_for (std::chrono::milliseconds (500));
     const double perSecond = wakeupspersecond (2.0);
     RecordProperty ("wakeups_per_s", std::to_string (perSecond));

@@ -102,6 +102,10 @@ hostedplugin::hostedplugin (installedworld& w, std::optional<int32_t> maxblock, 
     if (w.plugin == nullptr)
         return;
     announced = maxblock.value_or (0);
+    // Mapped now: run maps nothing (a realtime test counts its heap calls).
+    uri = { urids.map (LV2_ATOM__Sequence), urids.map (LV2_ATOM__Chunk), urids.map (LV2_TIME__Position), urids.map (LV2_TIME__beatsPerMinute),
+            urids.map (LV2_TIME__speed), urids.map (LV2_TIME__beatsPerBar), urids.map (LV2_TIME__beatUnit) };
+    lv2_atom_forge_init (&forge, &urids.mapfeature);
     if (maxblock.has_value())
         options.push_back ({ LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), urids.map (LV2_ATOM__Int), &announced });
     options.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
@@ -177,30 +181,41 @@ void hostedplugin::activate()
 
 void hostedplugin::sendtempo (double bpm) { tempo = bpm; }
 
+bool hostedplugin::playuntilreverb (int block)
+{
+    const auto last = static_cast<size_t> (block - 1);
+    for (int k = 0; k < 4000; ++k)
+    {
+        run (block);
+        if (outputs[0][last] != inputs[0][last])
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    return false;
+}
+
 void hostedplugin::run (int frames, input fill)
 {
     activate();
     // The output sequence's capacity, as hosts give it.
     auto* out = reinterpret_cast<LV2_Atom_Sequence*> (notifications.data());
-    out->atom.type = urids.map (LV2_ATOM__Chunk);
+    out->atom.type = uri.chunk;
     out->atom.size = static_cast<uint32_t> (notifications.size() * sizeof (uint64_t) - sizeof (LV2_Atom));
     auto* seq = reinterpret_cast<LV2_Atom_Sequence*> (events.data());
     if (tempo > 0.0)
     {
-        LV2_Atom_Forge forge;
-        lv2_atom_forge_init (&forge, &urids.mapfeature);
         lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (events.data()), events.size() * sizeof (uint64_t));
         LV2_Atom_Forge_Frame sequence, object;
         lv2_atom_forge_sequence_head (&forge, &sequence, 0);
         lv2_atom_forge_frame_time (&forge, 0);
-        lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_TIME__Position));
-        lv2_atom_forge_key (&forge, urids.map (LV2_TIME__beatsPerMinute));
+        lv2_atom_forge_object (&forge, &object, 0, uri.position);
+        lv2_atom_forge_key (&forge, uri.bpm);
         lv2_atom_forge_float (&forge, static_cast<float> (tempo));
-        lv2_atom_forge_key (&forge, urids.map (LV2_TIME__speed));
+        lv2_atom_forge_key (&forge, uri.speed);
         lv2_atom_forge_float (&forge, 0.0f);
-        lv2_atom_forge_key (&forge, urids.map (LV2_TIME__beatsPerBar));
+        lv2_atom_forge_key (&forge, uri.beatsperbar);
         lv2_atom_forge_float (&forge, 4.0f);
-        lv2_atom_forge_key (&forge, urids.map (LV2_TIME__beatUnit));
+        lv2_atom_forge_key (&forge, uri.beatunit);
         lv2_atom_forge_int (&forge, 4);
         lv2_atom_forge_pop (&forge, &object);
         lv2_atom_forge_pop (&forge, &sequence);
@@ -208,7 +223,7 @@ void hostedplugin::run (int frames, input fill)
     }
     else
     {
-        seq->atom.type = urids.map (LV2_ATOM__Sequence);
+        seq->atom.type = uri.sequence;
         seq->atom.size = sizeof (LV2_Atom_Sequence_Body);
         seq->body.unit = 0;
         seq->body.pad = 0;
@@ -220,6 +235,9 @@ void hostedplugin::run (int frames, input fill)
             for (int i = 0; i < frames; ++i)
                 channel[static_cast<size_t> (i)] = fill == noise ? dist (random) : 0.0f;
     lilv_instance_run (instance, static_cast<uint32_t> (frames));
+    for (const auto& channel : outputs)
+        for (int i = 0; i < frames; ++i)
+            nonfiniteoutputs += std::isfinite (channel[static_cast<size_t> (i)]) ? 0 : 1;
 }
 
 std::vector<storedproperty> hostedplugin::save()

@@ -3,6 +3,7 @@
 // hosts): the built bundle installed into a fresh folder on LV2_PATH, and
 // instances with every port connected as hosts connect them.
 #include <lilv/lilv.h>
+#include <lv2/atom/forge.h>
 #include <lv2/options/options.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
@@ -93,8 +94,14 @@ public:
     // The next run's event input starts with the host's transport: stopped,
     // at `bpm` beats a minute in 4/4.
     void sendtempo (double bpm);
+    // Runs blocks of noise until the output differs from the input (the
+    // first impulse is in use), a few milliseconds apart for its build;
+    // false when it never does.
+    bool playuntilreverb (int block);
     void activate();
     std::vector<std::vector<float>> inputs, outputs;
+    // Output samples of every run so far that were not finite numbers.
+    long nonfiniteoutputs = 0;
 
     // The state interface as a host calls it.
     std::vector<storedproperty> save();
@@ -108,6 +115,11 @@ private:
     installedworld& world;
     std::vector<float> controls;
     std::vector<uint64_t> events, notifications;
+    struct
+    {
+        LV2_URID sequence, chunk, position, bpm, speed, beatsperbar, beatunit;
+    } uri {};
+    LV2_Atom_Forge forge {};
     double tempo = 0.0;
     std::vector<LV2_Options_Option> options;
     int32_t announced = 0;
