@@ -15,7 +15,10 @@
 // After a state restore the ports' next values are taken as they are, not
 // applied: the restored chunk holds every parameter, and a host that had no
 // ports to restore (sessions of the earlier build) would otherwise reset them
-// to its defaults.
+// to its defaults. A bundled preset (a program number) is the exception: the
+// program is switched to, and the preset's port values the host sets apply.
+// The host's bypass (the enabled port at 0) passes the input through and
+// resets the processor.
 //
 // Blocks of any length are processed in chunks of at most `chunkframes`
 // through the instance's own buffer; nothing is sized by the host's largest
