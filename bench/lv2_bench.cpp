@@ -18,9 +18,9 @@
 //                    worker on a thread of its own (counted). Skipped with a
 //                    message when LSP is not installed.
 //   BM_lv2_velloran  the built bundle (build/Velloran_artefacts/Release/LV2),
-//                    Length 1.0 and Curve 4 = None (no Shimmer) set by
-//                    patch:Set. The host cannot see which impulse is in use:
-//                    it plays clicks into silence until the tail heard lasts
+//                    Length 1.0 and Curve 4 = None (no Shimmer) set on
+//                    their control ports. The host cannot see which
+//                    impulse is in use: it plays clicks into silence until the tail heard lasts
 //                    as long as a 6.1 s impulse (tail_s), then 1 s of noise.
 //
 // Arguments: block, s (audio seconds). Cases of one block run in the order
@@ -33,8 +33,8 @@
 //                worst and 99.9th-percentile callback (wall), against the period
 //   threads, others_cpu_pct, wakeups_per_s, <name>_cpu_pct, <name>_wakeups_per_s
 //                every thread but the audio thread, by name (zita's threads,
-//                and JUCE's but its timer thread, give none: "unnamed"; the
-//                LV2 wrapper's message thread is one of them, see measure.h)
+//                and JUCE's but its timer thread, give none: "unnamed",
+//                see measure.h)
 //   rss_mb       growth of resident memory from before instantiation to the
 //                start of the run (after earlier cases it may reuse memory
 //                they freed: velloran_bench_memory measures per instance in a
@@ -247,14 +247,11 @@ void BM_lv2_velloran (benchmark::State& state)
     }
     const auto rss0 = benchsupport::residentbaseline();
     benchsupport::lv2instance velloran (world(), plugin, rate, block);
-    const auto length = velloran.property (":length"), curve4 = velloran.property (":curve4");
-    if (velloran.instance == nullptr || length.empty() || curve4.empty())
+    if (velloran.instance == nullptr || ! velloran.setcontrol ("length", 1.0f) || ! velloran.setcontrol ("curve4", 0.0f))
     {
-        state.SkipWithError (velloran.instance == nullptr ? velloran.error.c_str() : "no length or curve4 parameter");
+        state.SkipWithError (velloran.instance == nullptr ? velloran.error.c_str() : "no length or curve4 port");
         return;
     }
-    velloran.setfloat (length, 1.0f);
-    velloran.setfloat (curve4, 0.0f);
     velloran.activate();
     const benchsupport::audiothreadpriority priority (false);
     // Its own impulse first, then the one for Length 1.0.

@@ -186,6 +186,12 @@ bool clapgui::setparent (clap_xwnd parent)
     return window->getPeer() != nullptr;
 }
 
+void* clapgui::nativewindow() const
+{
+    auto* peer = window->getPeer();
+    return peer != nullptr ? peer->getNativeHandle() : nullptr;
+}
+
 bool clapgui::settransient (clap_xwnd owner)
 {
     if (! isfloating() || toplevel->getPeer() == nullptr)

@@ -57,6 +57,9 @@ public:
     bool settransient (clap_xwnd window);
     void suggesttitle (const char* title);
     void setvisible (bool visible);
+    // The X window of the embedded editor (after setparent), for hosts that
+    // ask for it (LV2's X11 UI).
+    void* nativewindow() const;
 
 private:
     class frame;

@@ -1,113 +1,55 @@
 // The LV2 plug-in as an LV2 host sees it: the bundle is installed into a
-// folder on LV2_PATH, discovered and instantiated through lilv (the library
-// behind most LV2 hosts) under the plug-in's URI, and run for a few blocks.
-#include <gtest/gtest.h>
-#include <lilv/lilv.h>
-#include <lv2/atom/atom.h>
-#include <lv2/buf-size/buf-size.h>
-#include <lv2/core/lv2.h>
-#include <lv2/options/options.h>
-#include <lv2/presets/presets.h>
-#include <lv2/urid/urid.h>
+// folder on LV2_PATH, discovered and instantiated through lilv under the
+// plug-in's URI, its ports read as hosts read them, and run for a few blocks.
+#include "tests/lv2host/lv2support.h"
 
+#include <gtest/gtest.h>
+#include <lv2/atom/atom.h>
+#include <lv2/core/lv2.h>
+#include <lv2/port-props/port-props.h>
+#include <lv2/presets/presets.h>
+#include <lv2/ui/ui.h>
+#include <lv2/units/units.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <algorithm>
-#include <filesystem>
 #include <map>
-#include <fstream>
-#include <random>
-#include <sstream>
-#include <string>
 #include <thread>
-#include <vector>
+
+using namespace lv2test;
 
 namespace
 {
-constexpr const char* pluginuri = "https://orchardly.example/velloran";
-
-// The host's URID map: every URI gets the next number.
-struct uridmap
-{
-    std::vector<std::string> uris;
-    LV2_URID_Map feature { this, [] (LV2_URID_Map_Handle h, const char* uri) -> LV2_URID
-                           {
-                               auto& list = static_cast<uridmap*> (h)->uris;
-                               for (size_t i = 0; i < list.size(); ++i)
-                                   if (list[i] == uri)
-                                       return static_cast<LV2_URID> (i + 1);
-                               list.emplace_back (uri);
-                               return static_cast<LV2_URID> (list.size());
-                           } };
-    LV2_URID map (const char* uri) { return feature.map (feature.handle, uri); }
-};
-
-namespace fs = std::filesystem;
-
-// A copy of the built bundle in a fresh plug-in folder, as an installer leaves it.
-fs::path installbundle()
-{
-    const auto folder = fs::temp_directory_path()
-                        / ("velloran-lv2-" + std::to_string (std::chrono::steady_clock::now().time_since_epoch().count()));
-    fs::create_directories (folder);
-    fs::copy (VELLORAN_LV2_BUNDLE, folder / "Velloran.lv2", fs::copy_options::recursive);
-    return folder;
-}
-
-std::string readfile (const fs::path& path)
-{
-    std::ifstream in (path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A lilv world over a freshly installed copy of the bundle.
-class installedworld
-{
-public:
-    installedworld() : folder (installbundle())
-    {
-        setenv ("LV2_PATH", folder.c_str(), 1);
-        world = lilv_world_new();
-        lilv_world_load_all (world);
-        LilvNode* uri = lilv_new_uri (world, pluginuri);
-        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
-        lilv_node_free (uri);
-        // The plug-in's data (dsp.ttl, where its parameters are described) is
-        // read on first use, as hosts do when they look at its ports.
-        if (plugin != nullptr)
-            lilv_plugin_get_num_ports (plugin);
-    }
-    ~installedworld()
-    {
-        for (auto* node : nodes)
-            lilv_node_free (node);
-        lilv_world_free (world);
-        fs::remove_all (folder);
-    }
-    // A node owned by the world wrapper.
-    const LilvNode* uri (const std::string& text) { return nodes.emplace_back (lilv_new_uri (world, text.c_str())); }
-    // The one value of `property` on `subject` as text ("" when there is none).
-    std::string text (const LilvNode* subject, const std::string& property)
-    {
-        LilvNode* value = lilv_world_get (world, subject, uri (property), nullptr);
-        std::string result = value != nullptr ? lilv_node_as_string (value) : "";
-        lilv_node_free (value);
-        return result;
-    }
-
-    fs::path folder;
-    LilvWorld* world = nullptr;
-    const LilvPlugin* plugin = nullptr;
-
-private:
-    std::vector<LilvNode*> nodes;
-};
-
 const std::string rdfs = "http://www.w3.org/2000/01/rdf-schema#";
 const std::string rdf = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+
+// The parameters in table order, as control input ports.
+struct expectedport
+{
+    const char* symbol;
+    const char* name;
+    float minimum, maximum, defaultvalue;
+};
+const expectedport parameterports[] = {
+    { "dry", "Dry", 0, 1, 1.0f },
+    { "wet", "Wet", 0, 1, 0.57f },
+    { "density", "Density", 0, 1, 0.5f },
+    { "length", "Length", 0, 1, 0.53f },
+    { "sync", "Length (quarter note)", 0, 16, 0 },
+    { "depth", "Vibrato depth", 0, 1, 0.55f },
+    { "speed", "Vibrato speed", 0, 1, 0.65f },
+    { "curve1", "Curve 1", 0, 7, 1 },
+    { "curve2", "Curve 2", 0, 7, 3 },
+    { "curve3", "Curve 3", 0, 7, 5 },
+    { "curve4", "Curve 4", 0, 7, 7 },
+    { "highpass", "High-pass", 0, 1, 0.0f },
+    { "highpassres", "HP resonance", 0, 1, 0.3f },
+    { "lowpass", "Low-pass", 0, 1, 1.0f },
+    { "lowpassres", "LP resonance", 0, 1, 0.14f },
+    { "shimmerpitch", "Shimmer pitch", -24, 24, 12 },
+};
+constexpr uint32_t firstparameterport = 9;
 } // namespace
 
 TEST (Lv2, TheGeneratedTurtleNamesThePluginByItsUri)
@@ -120,107 +62,91 @@ TEST (Lv2, TheGeneratedTurtleNamesThePluginByItsUri)
 
 TEST (Lv2, AHostFindsInstantiatesAndRunsTheInstalledBundle)
 {
-    const auto folder = installbundle();
-    setenv ("LV2_PATH", folder.c_str(), 1);
-    LilvWorld* world = lilv_world_new();
-    lilv_world_load_all (world);
-    LilvNode* uri = lilv_new_uri (world, pluginuri);
-    const LilvPlugin* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
-    ASSERT_NE (plugin, nullptr) << "no plug-in " << pluginuri << " on " << folder;
-    EXPECT_STREQ (lilv_node_as_uri (lilv_plugin_get_uri (plugin)), pluginuri);
+    installedworld w;
+    ASSERT_NE (w.plugin, nullptr) << "no plug-in " << pluginuri << " on " << w.folder;
+    EXPECT_STREQ (lilv_node_as_uri (lilv_plugin_get_uri (w.plugin)), pluginuri);
+    hostedplugin p (w, 256);
+    ASSERT_NE (p.instance, nullptr);
+    ASSERT_EQ (p.inputs.size(), 2u);
+    ASSERT_EQ (p.outputs.size(), 2u);
 
-    uridmap urids;
-    const int32_t maxblock = 256;
-    const LV2_Options_Option options[] = {
-        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), urids.map (LV2_ATOM__Int), &maxblock },
-        { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
-    };
-    const LV2_Feature mapfeature { LV2_URID__map, &urids.feature };
-    const LV2_Feature optionsfeature { LV2_OPTIONS__options, const_cast<LV2_Options_Option*> (options) };
-    const LV2_Feature boundedfeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-    const LV2_Feature* features[] = { &mapfeature, &optionsfeature, &boundedfeature, nullptr };
-    LilvInstance* instance = lilv_plugin_instantiate (plugin, 48000.0, features);
-    ASSERT_NE (instance, nullptr);
+    EXPECT_TRUE (p.playuntilreverb (256)) << "the output never differed from the input";
+    EXPECT_EQ (p.nonfiniteoutputs, 0);
+    EXPECT_EQ (p.control ("latency"), 0.0f);
 
-    // Connect every port: audio to buffers, atom ports to empty sequences,
-    // control ports to their defaults.
-    LilvNode* audioclass = lilv_new_uri (world, LV2_CORE__AudioPort);
-    LilvNode* atomclass = lilv_new_uri (world, LV2_ATOM__AtomPort);
-    LilvNode* inputclass = lilv_new_uri (world, LV2_CORE__InputPort);
-    const uint32_t portcount = lilv_plugin_get_num_ports (plugin);
-    std::vector<std::vector<float>> audioin, audioout;
-    std::vector<std::vector<uint64_t>> atoms;
-    std::vector<float> controls (portcount, 0.0f);
-    std::vector<float> defaults (portcount, 0.0f);
-    lilv_plugin_get_port_ranges_float (plugin, nullptr, nullptr, defaults.data());
-    const LV2_URID sequence = urids.map (LV2_ATOM__Sequence), chunk = urids.map (LV2_ATOM__Chunk);
-    std::vector<std::pair<LV2_Atom_Sequence*, bool>> sequences;
-    for (uint32_t i = 0; i < portcount; ++i)
-    {
-        const LilvPort* port = lilv_plugin_get_port_by_index (plugin, i);
-        const bool input = lilv_port_is_a (plugin, port, inputclass);
-        if (lilv_port_is_a (plugin, port, audioclass))
-        {
-            auto& list = input ? audioin : audioout;
-            list.emplace_back (maxblock, 0.0f);
-            lilv_instance_connect_port (instance, i, list.back().data());
-        }
-        else if (lilv_port_is_a (plugin, port, atomclass))
-        {
-            atoms.emplace_back (2048, 0);
-            auto* seq = reinterpret_cast<LV2_Atom_Sequence*> (atoms.back().data());
-            sequences.emplace_back (seq, input);
-            lilv_instance_connect_port (instance, i, seq);
-        }
-        else
-        {
-            controls[i] = std::isnan (defaults[i]) ? 0.0f : defaults[i];
-            lilv_instance_connect_port (instance, i, &controls[i]);
-        }
-    }
-    ASSERT_EQ (audioin.size(), 2u);
-    ASSERT_EQ (audioout.size(), 2u);
-
-    lilv_instance_activate (instance);
-    std::mt19937 random (1);
-    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
-    bool reverb = false;
-    for (int block = 0; block < 400 && ! reverb; ++block)
-    {
-        for (auto& [seq, input] : sequences)
-        {
-            seq->atom.type = input ? sequence : chunk;
-            seq->atom.size = input ? static_cast<uint32_t> (sizeof (LV2_Atom_Sequence_Body))
-                                   : static_cast<uint32_t> (2048 * sizeof (uint64_t) - sizeof (LV2_Atom));
-            seq->body.unit = 0;
-            seq->body.pad = 0;
-        }
-        for (auto& channel : audioin)
-            for (auto& sample : channel)
-                sample = noise (random);
-        lilv_instance_run (instance, static_cast<uint32_t> (maxblock));
-        for (size_t c = 0; c < 2; ++c)
-            for (int i = 0; i < maxblock; ++i)
-            {
-                ASSERT_TRUE (std::isfinite (audioout[c][static_cast<size_t> (i)]));
-                reverb = reverb || audioout[c][static_cast<size_t> (i)] != audioin[c][static_cast<size_t> (i)];
-            }
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-    EXPECT_TRUE (reverb) << "the output never differed from the input";
-    lilv_instance_deactivate (instance);
-    lilv_instance_free (instance);
-
-    for (auto* node : { uri, audioclass, atomclass, inputclass })
-        lilv_node_free (node);
-    lilv_world_free (world);
-    fs::remove_all (folder);
+    // The host's bypass (the enabled port at 0): the input as it is.
+    p.setcontrol ("enabled", 0.0f);
+    p.run (256);
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < 256; ++i)
+            ASSERT_EQ (p.outputs[c][i], p.inputs[c][i]);
 }
 
-// The stepped parameters as a host reads them from the installed bundle: every
-// scale point's value is a step of the parameter's own range (the value a host
-// sends when the user picks that label), labels in order, and the parameter is
-// marked integer and enumeration.
+// Every parameter is a control input port, in the parameter table's order,
+// under its parameter id, with its name, range and default; the audio ports
+// and the system ports keep the symbols sessions of the earlier build know.
+TEST (Lv2, EveryParameterIsAControlPortWithItsRangeAndDefault)
+{
+    installedworld w;
+    ASSERT_NE (w.plugin, nullptr);
+    EXPECT_EQ (lilv_plugin_get_num_ports (w.plugin), firstparameterport + 16);
+    const auto* control = w.uri (LV2_CORE__ControlPort);
+    const auto* input = w.uri (LV2_CORE__InputPort);
+    for (size_t k = 0; k < std::size (parameterports); ++k)
+    {
+        const auto& e = parameterports[k];
+        SCOPED_TRACE (e.symbol);
+        const LilvPort* port = w.port (e.symbol);
+        ASSERT_NE (port, nullptr);
+        EXPECT_EQ (lilv_port_get_index (w.plugin, port), firstparameterport + k);
+        EXPECT_TRUE (lilv_port_is_a (w.plugin, port, control));
+        EXPECT_TRUE (lilv_port_is_a (w.plugin, port, input));
+        LilvNode* name = lilv_port_get_name (w.plugin, port);
+        EXPECT_STREQ (lilv_node_as_string (name), e.name);
+        lilv_node_free (name);
+        LilvNode *d = nullptr, *lo = nullptr, *hi = nullptr;
+        lilv_port_get_range (w.plugin, port, &d, &lo, &hi);
+        ASSERT_TRUE (d != nullptr && lo != nullptr && hi != nullptr);
+        EXPECT_FLOAT_EQ (lilv_node_as_float (d), e.defaultvalue);
+        EXPECT_FLOAT_EQ (lilv_node_as_float (lo), e.minimum);
+        EXPECT_FLOAT_EQ (lilv_node_as_float (hi), e.maximum);
+        for (auto* n : { d, lo, hi })
+            lilv_node_free (n);
+    }
+    const auto* audio = w.uri (LV2_CORE__AudioPort);
+    const char* audiosymbols[] = { "audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2" };
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        const LilvPort* port = w.port (audiosymbols[i]);
+        ASSERT_NE (port, nullptr) << audiosymbols[i];
+        EXPECT_EQ (lilv_port_get_index (w.plugin, port), i);
+        EXPECT_TRUE (lilv_port_is_a (w.plugin, port, audio));
+        EXPECT_EQ (lilv_port_is_a (w.plugin, port, input), i < 2);
+    }
+    // Ardour restores its controls of a session by index: the system ports
+    // sit where the JUCE-wrapped build had them.
+    const char* systemsymbols[] = { "in", "out", "latency", "freeWheeling", "enabled" };
+    for (uint32_t i = 0; i < 5; ++i)
+    {
+        const LilvPort* port = w.port (systemsymbols[i]);
+        ASSERT_NE (port, nullptr) << systemsymbols[i];
+        EXPECT_EQ (lilv_port_get_index (w.plugin, port), 4 + i) << systemsymbols[i];
+    }
+    const LilvPort* latency = lilv_plugin_get_port_by_designation (w.plugin, w.uri (LV2_CORE__OutputPort), w.uri (LV2_CORE__latency));
+    ASSERT_NE (latency, nullptr);
+    EXPECT_STREQ (lilv_node_as_string (lilv_port_get_symbol (w.plugin, latency)), "latency");
+    const LilvPort* freewheel = lilv_plugin_get_port_by_designation (w.plugin, input, w.uri (LV2_CORE__freeWheeling));
+    ASSERT_NE (freewheel, nullptr);
+    EXPECT_STREQ (lilv_node_as_string (lilv_port_get_symbol (w.plugin, freewheel)), "freeWheeling");
+    const LilvPort* enabled = lilv_plugin_get_port_by_designation (w.plugin, input, w.uri (LV2_CORE_PREFIX "enabled"));
+    ASSERT_NE (enabled, nullptr);
+    EXPECT_STREQ (lilv_node_as_string (lilv_port_get_symbol (w.plugin, enabled)), "enabled");
+}
+
+// The stepped parameters as a host reads them: every scale point's value is a
+// step of the port's own range (the value a host sends when the user picks
+// that label), labels in order, and the port is marked integer and
+// enumeration.
 TEST (Lv2, SteppedParametersAreListsWhoseValuesAndLabelsAgree)
 {
     struct stepped
@@ -243,20 +169,25 @@ TEST (Lv2, SteppedParametersAreListsWhoseValuesAndLabelsAgree)
     for (const auto& e : table)
     {
         SCOPED_TRACE (e.id);
-        const auto* parameter = w.uri (std::string (pluginuri) + ":" + e.id);
-        EXPECT_EQ (std::stod (w.text (parameter, LV2_CORE__minimum)), e.minimum);
-        EXPECT_EQ (std::stod (w.text (parameter, LV2_CORE__maximum)), e.maximum);
-        EXPECT_TRUE (lilv_world_ask (w.world, parameter, w.uri (LV2_CORE__portProperty), w.uri (LV2_CORE__integer)));
-        EXPECT_TRUE (lilv_world_ask (w.world, parameter, w.uri (LV2_CORE__portProperty), w.uri (LV2_CORE__enumeration)));
+        const LilvPort* port = w.port (e.id);
+        ASSERT_NE (port, nullptr);
+        LilvNode *lo = nullptr, *hi = nullptr;
+        lilv_port_get_range (w.plugin, port, nullptr, &lo, &hi);
+        EXPECT_EQ (lilv_node_as_float (lo), e.minimum);
+        EXPECT_EQ (lilv_node_as_float (hi), e.maximum);
+        lilv_node_free (lo);
+        lilv_node_free (hi);
+        EXPECT_TRUE (lilv_port_has_property (w.plugin, port, w.uri (LV2_CORE__integer)));
+        EXPECT_TRUE (lilv_port_has_property (w.plugin, port, w.uri (LV2_CORE__enumeration)));
 
         std::map<double, std::string> points;
-        LilvNodes* found = lilv_world_find_nodes (w.world, parameter, w.uri (LV2_CORE__scalePoint), nullptr);
-        LILV_FOREACH (nodes, i, found)
+        LilvScalePoints* found = lilv_port_get_scale_points (w.plugin, port);
+        LILV_FOREACH (scale_points, i, found)
         {
-            const LilvNode* point = lilv_nodes_get (found, i);
-            points[std::stod (w.text (point, rdf + "value"))] = w.text (point, rdfs + "label");
+            const LilvScalePoint* point = lilv_scale_points_get (found, i);
+            points[lilv_node_as_float (lilv_scale_point_get_value (point))] = lilv_node_as_string (lilv_scale_point_get_label (point));
         }
-        lilv_nodes_free (found);
+        lilv_scale_points_free (found);
         ASSERT_EQ (points.size(), e.labels.size());
         int step = e.minimum;
         for (const auto& [value, label] : points)
@@ -267,15 +198,24 @@ TEST (Lv2, SteppedParametersAreListsWhoseValuesAndLabelsAgree)
         }
     }
     // A continuous parameter stays without steps.
-    const auto* wet = w.uri (std::string (pluginuri) + ":wet");
-    EXPECT_FALSE (lilv_world_ask (w.world, wet, w.uri (LV2_CORE__scalePoint), nullptr));
-    EXPECT_FALSE (lilv_world_ask (w.world, wet, w.uri (LV2_CORE__portProperty), w.uri (LV2_CORE__integer)));
+    const LilvPort* wet = w.port ("wet");
+    ASSERT_NE (wet, nullptr);
+    LilvScalePoints* none = lilv_port_get_scale_points (w.plugin, wet);
+    EXPECT_TRUE (none == nullptr || lilv_scale_points_size (none) == 0);
+    lilv_scale_points_free (none);
+    EXPECT_FALSE (lilv_port_has_property (w.plugin, wet, w.uri (LV2_CORE__integer)));
+    // The shimmer pitch is in semitones.
+    const LilvPort* pitch = w.port ("shimmerpitch");
+    LilvNodes* units = lilv_port_get_value (w.plugin, pitch, w.uri (LV2_UNITS__unit));
+    ASSERT_NE (units, nullptr);
+    EXPECT_STREQ (lilv_node_as_uri (lilv_nodes_get_first (units)), LV2_UNITS__semitone12TET);
+    lilv_nodes_free (units);
 }
 
 // The eighteen programs are presets of the plug-in's own bundle, found with
 // the plug-in before any instance exists; each carries a description, which is
 // how hosts (Ardour) tell a preset that came with the plug-in from one the
-// user saved.
+// user saved, and the program's values on the parameter ports.
 TEST (Lv2, ProgramsAreDescribedPresetsOfTheBundle)
 {
     installedworld w;
@@ -289,10 +229,63 @@ TEST (Lv2, ProgramsAreDescribedPresetsOfTheBundle)
         labels.push_back (w.text (preset, rdfs + "label"));
         EXPECT_EQ (w.text (preset, rdfs + "comment"), "Built-in program of Velloran") << labels.back();
         EXPECT_EQ (std::string (lilv_node_as_uri (preset)).rfind (pluginuri, 0), 0u);
+        LilvNodes* ports = lilv_world_find_nodes (w.world, preset, w.uri (LV2_CORE__port), nullptr);
+        EXPECT_EQ (lilv_nodes_size (ports), 16u) << labels.back();
+        lilv_nodes_free (ports);
     }
     lilv_nodes_free (presets);
     ASSERT_EQ (labels.size(), 18u);
     for (const char* name : { "hall", "room", "gated", "stutter", "two sevenths", "reverse reverb", "ufo", "wave",
                               "sub wub wub", "spectre", "program 1", "program 8" })
         EXPECT_NE (std::find (labels.begin(), labels.end(), name), labels.end()) << name;
+}
+
+// Loading a bundled preset as a host does (lilv_state_restore with the
+// preset's port values) switches to its program, and the values the host
+// shows are the ones the plug-in plays.
+TEST (Lv2, ABundledPresetSwitchesTheProgramAndItsPortValues)
+{
+    installedworld w;
+    hostedplugin p (w);
+    ASSERT_NE (p.instance, nullptr);
+    p.run (256);
+    LilvNode* room = lilv_new_uri (w.world, (std::string (pluginuri) + ":preset2").c_str());
+    lilv_world_load_resource (w.world, room);
+    LilvState* state = lilv_state_new_from_world (w.world, &p.urids.mapfeature, room);
+    lilv_node_free (room);
+    ASSERT_NE (state, nullptr);
+    EXPECT_STREQ (lilv_state_get_label (state), "room");
+    lilv_state_restore (
+        state, p.instance,
+        [] (const char* symbol, void* data, const void* value, uint32_t size, uint32_t)
+        {
+            if (size == sizeof (float))
+                static_cast<hostedplugin*> (data)->setcontrol (symbol, *static_cast<const float*> (value));
+        },
+        &p, 0, nullptr);
+    lilv_state_free (state);
+    p.run (256);
+    const auto chunk = p.chunk();
+    ASSERT_FALSE (chunk.empty());
+    // Version, current program (1: room), selected slot.
+    EXPECT_EQ (chunk.substr (0, chunk.find ('\n', 2) + 1), "0\n1\n");
+    EXPECT_NE (p.control ("wet"), 0.57f) << "the host still shows hall's Wet";
+}
+
+// The editor: an X11 UI of the same binary, embedded and driven by the
+// host's idle calls, reaching the instance through instance-access.
+TEST (Lv2, TheEditorIsAnX11UiDrivenByTheHostsIdleCalls)
+{
+    installedworld w;
+    ASSERT_NE (w.plugin, nullptr);
+    LilvUIs* uis = lilv_plugin_get_uis (w.plugin);
+    ASSERT_EQ (lilv_uis_size (uis), 1u);
+    const LilvUI* ui = lilv_uis_get (uis, lilv_uis_begin (uis));
+    EXPECT_TRUE (lilv_ui_is_a (ui, w.uri (LV2_UI__X11UI)));
+    EXPECT_STREQ (lilv_node_as_uri (lilv_ui_get_uri (ui)), (std::string (pluginuri) + ":UI").c_str());
+    EXPECT_EQ (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), std::string (lilv_node_as_uri (lilv_plugin_get_library_uri (w.plugin))));
+    for (const char* feature : { LV2_UI__idleInterface, "http://lv2plug.in/ns/ext/instance-access", LV2_UI__parent })
+        EXPECT_TRUE (lilv_world_ask (w.world, lilv_ui_get_uri (ui), w.uri (LV2_CORE__requiredFeature), w.uri (feature))) << feature;
+    EXPECT_TRUE (lilv_world_ask (w.world, lilv_ui_get_uri (ui), w.uri (LV2_CORE__extensionData), w.uri (LV2_UI__idleInterface)));
+    lilv_uis_free (uis);
 }
