@@ -49,6 +49,7 @@ void VelloranAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         return;
 
     takeoverparametertargets();
+    followtransport (samples);
     // Hosts may send blocks longer than announced: never past the buffers' size.
     for (int start = 0; start < samples; start += piecesize())
         processpiece (buffer, start, std::min (piecesize(), samples - start));
@@ -140,9 +141,8 @@ void VelloranAudioProcessor::vibrato (const juce::AudioBuffer<float>& input, int
             speed = nextspeed;
             currentstate.values[paramindex::depth] = depth;
             currentstate.values[paramindex::speed] = speed;
-            const float twospeed = 2.0f * speed;
-            f = (twospeed + 0.2) * (twospeed + 0.2);
-            excursion = std::pow (static_cast<double> (depth), 4.0) / f;
+            f = vibratoclock::frequency (speed);
+            excursion = vibratoclock::excursion (depth, f);
         }
         vibratowritepos = wrap (vibratowritepos + 1);
         vibratofill = std::min (vibratofill + 1, samplerate);
