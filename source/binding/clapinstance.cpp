@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <mutex>
 
 namespace velloranclap
@@ -244,6 +245,8 @@ void instance::onmainthread()
 {
     assertmainthread();
     tellotherlisteners();
+    if (std::exchange (valuesrescanpending, false) && hostparams != nullptr && hostparams->rescan != nullptr)
+        hostparams->rescan (host, clap_param_rescan_values);
     if (processor != nullptr)
         processor->reportnonfiniteinput();
     forwardlog();
