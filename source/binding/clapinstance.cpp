@@ -108,6 +108,15 @@ bool instance::init()
         return false;
     }
     processor->setPlayHead (&playhead);
+    // A build that fails (on the background pool) is logged, and the host is
+    // asked for the main-thread callback that forwards the log: no timer runs
+    // while no editor is open. No build runs before the first activation.
+    processor->builder.impulsegen.onfailure = [this] (const juce::String& message)
+    {
+        processor->debug (message);
+        if (host != nullptr && host->request_callback != nullptr)
+            host->request_callback (host);
+    };
     bindparameters();
     processor->addListener (this);
 
