@@ -259,6 +259,10 @@ private:
     void tracktempo();
     void takeoverparametertargets();
     void followtransport (int samples);
+    // After a load: the host is told every value again from the next block.
+    void askretellhost();
+    void retellhost();
+    std::atomic<bool> retellpending { false };
     void silencenonfinite (juce::AudioBuffer<float>& buffer);
     void vibrato (const juce::AudioBuffer<float>& input, int start, int length);
     void shimmer (int length, bool assigned);

@@ -50,6 +50,7 @@ void VelloranAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     takeoverparametertargets();
     followtransport (samples);
+    retellhost();
     // Hosts may send blocks longer than announced: never past the buffers' size.
     for (int start = 0; start < samples; start += piecesize())
         processpiece (buffer, start, std::min (piecesize(), samples - start));

@@ -47,6 +47,42 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::map<std::string, juce::AudioProcessorParameter*> byname;
 };
+
+std::unique_ptr<juce::AudioPluginInstance> loadplugin()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, juce::File (VELLORAN_VST3_BUNDLE).getFullPathName());
+    if (found.size() != 1)
+        return nullptr;
+    juce::String error;
+    auto plugin = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+    if (plugin != nullptr)
+        plugin->prepareToPlay (48000.0, 512);
+    return plugin;
+}
+
+juce::AudioProcessorParameter* parameternamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (128) == name)
+            return parameter;
+    return nullptr;
+}
+
+// What a host's running engine does between its calls: blocks (which carry
+// the host's changes in and the plug-in's changes out) and its message loop.
+void runhost (juce::AudioPluginInstance& plugin, int blocks)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int k = 0; k < blocks; ++k)
+    {
+        buffer.clear();
+        plugin.processBlock (buffer, midi);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+}
 } // namespace
 
 // Curve slots, sync and shimmer pitch reach the host with a step count (the
@@ -98,4 +134,53 @@ TEST_F (Vst3, ProgramsAreListedByName)
     EXPECT_EQ (plugin->getProgramName (0), "hall");
     EXPECT_EQ (plugin->getProgramName (9), "spectre");
     EXPECT_EQ (plugin->getProgramName (17), "program 8");
+}
+
+// A program picked, then changes made and saved: reopened (the state loaded,
+// alone or followed by the saved program picked again), the host reads back
+// the changes, not the program's factory values, and saved again they stay.
+// (Ardour's own order, the program picked before the state, is checked in
+// Ardour by tests/hosts/ardour-reopen.sh: JUCE's hosting passes the plug-in's
+// changes back to it differently.)
+TEST (Vst3Reopen, ChangesAfterAProgramSurviveAReopen)
+{
+    scratchhome();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    juce::MemoryBlock saved;
+    {
+        auto first = loadplugin();
+        ASSERT_NE (first, nullptr);
+        first->setCurrentProgram (1);
+        runhost (*first, 4);
+        ASSERT_EQ (first->getCurrentProgram(), 1);
+        parameternamed (*first, "Wet")->setValueNotifyingHost (0.8f);
+        parameternamed (*first, "Length")->setValueNotifyingHost (0.7f);
+        runhost (*first, 4);
+        first->getStateInformation (saved);
+    }
+    enum class order { stateonly, statethenprogram };
+    for (const auto o : { order::stateonly, order::statethenprogram })
+    {
+        SCOPED_TRACE (static_cast<int> (o));
+        auto reopened = loadplugin();
+        ASSERT_NE (reopened, nullptr);
+        runhost (*reopened, 2);
+        reopened->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        if (o == order::statethenprogram)
+            reopened->setCurrentProgram (1);
+        runhost (*reopened, 8);
+        EXPECT_NEAR (parameternamed (*reopened, "Wet")->getValue(), 0.8f, 1e-4f);
+        EXPECT_NEAR (parameternamed (*reopened, "Length")->getValue(), 0.7f, 1e-4f);
+        EXPECT_EQ (reopened->getCurrentProgram(), 1);
+
+        // Saved again and reopened again: still the changes.
+        juce::MemoryBlock again;
+        reopened->getStateInformation (again);
+        auto third = loadplugin();
+        ASSERT_NE (third, nullptr);
+        third->setStateInformation (again.getData(), static_cast<int> (again.getSize()));
+        runhost (*third, 8);
+        EXPECT_NEAR (parameternamed (*third, "Wet")->getValue(), 0.8f, 1e-4f);
+        EXPECT_NEAR (parameternamed (*third, "Length")->getValue(), 0.7f, 1e-4f);
+    }
 }
