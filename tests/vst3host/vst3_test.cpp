@@ -184,3 +184,57 @@ TEST (Vst3Reopen, ChangesAfterAProgramSurviveAReopen)
         EXPECT_NEAR (parameternamed (*third, "Length")->getValue(), 0.7f, 1e-4f);
     }
 }
+
+// The programs as preset files, listed by hosts before the plug-in is loaded:
+// one per program, each read by the VST3 SDK's own preset loader (which
+// checks the file's class id against the plug-in's) and loaded into the
+// plug-in's current program, name, seed, values and curves.
+TEST (Vst3Presets, EveryProgramHasAPresetFileThatLoads)
+{
+    scratchhome();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const juce::File folder (VELLORAN_VST3_PRESETS);
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.vstpreset").size(), 18);
+    auto reference = loadplugin();
+    ASSERT_NE (reference, nullptr);
+    for (int k = 0; k < 18; ++k)
+    {
+        const auto name = reference->getProgramName (k);
+        SCOPED_TRACE (name.toStdString());
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (folder.getChildFile (name + ".vstpreset").loadFileAsData (bytes));
+        ASSERT_GT (bytes.getSize(), 48u);
+        // The program's lines, as the file holds them (after "program").
+        const std::string file (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        const auto slotstart = file.find ("program\n") + 8;
+        const auto slotend = file.find ('\0', slotstart);
+        ASSERT_NE (slotend, std::string::npos);
+        const auto slot = file.substr (slotstart, slotend - slotstart);
+        EXPECT_EQ (slot.rfind (name.toStdString() + "\n", 0), 0u);
+
+        auto loaded = loadplugin();
+        ASSERT_NE (loaded, nullptr);
+        struct presetsetter : juce::ExtensionsVisitor
+        {
+            const juce::MemoryBlock* preset = nullptr;
+            bool done = false;
+            void visitVST3Client (const VST3Client& client) override { done = client.setPreset (*preset); }
+        } setter;
+        setter.preset = &bytes;
+        loaded->getExtensions (setter);
+        ASSERT_TRUE (setter.done);
+        runhost (*loaded, 4);
+        // The plug-in's own state now holds the program as its current one.
+        juce::MemoryBlock state;
+        loaded->getStateInformation (state);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+        ASSERT_NE (xml, nullptr);
+        const auto* component = xml->getChildByName ("IComponent");
+        ASSERT_NE (component, nullptr);
+        juce::MemoryBlock chunk;
+        ASSERT_TRUE (chunk.fromBase64Encoding (component->getAllSubText()));
+        const std::string text (static_cast<const char*> (chunk.getData()), chunk.getSize());
+        EXPECT_EQ (text.rfind ("0\n0\n", 0), 0u) << "current program 0";
+        EXPECT_NE (text.find ("\n" + slot), std::string::npos);
+    }
+}
