@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the plug-ins and tools (Release) and installs the plug-ins into the
-# user's plug-in folders: ~/.vst3, ~/.lv2 and ~/.clap/orchardly.
+# user's plug-in folders: ~/.vst3 (with the programs as presets in
+# ~/.vst3/presets/orchardly/Velloran), ~/.lv2 and ~/.clap/orchardly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -19,7 +20,13 @@ mkdir -p "$HOME/.vst3" "$HOME/.lv2"
 rm -rf "$HOME/.vst3/Velloran.vst3" "$HOME/.lv2/Velloran.lv2"
 cp -R "$artefacts/VST3/Velloran.vst3" "$HOME/.vst3/"
 cp -R "$artefacts/LV2/Velloran.lv2" "$HOME/.lv2/"
+# The programs as VST3 preset files, where VST3 hosts look for a plug-in's
+# presets (listed before the plug-in is loaded).
+presets="$HOME/.vst3/presets/orchardly/Velloran"
+mkdir -p "$presets"
+cp "$artefacts/VST3/presets/"*.vstpreset "$presets/"
 echo "installed: $HOME/.vst3/Velloran.vst3"
+echo "installed: $presets (18 presets)"
 echo "installed: $HOME/.lv2/Velloran.lv2"
 if [ -f build/source/binding/Velloran.clap ]; then
   mkdir -p "$HOME/.clap/orchardly"

@@ -64,7 +64,7 @@ TEST (ClapGui, CreatedOnlyWithTheHostsEventLoopAndOnlyX11)
     claphost::instance p (claphost::velloran(), host);
     const auto* gui = guiof (p);
     ASSERT_NE (gui, nullptr);
-    EXPECT_EQ (host.timers.size(), 1u);
+    EXPECT_TRUE (host.timers.empty()) << "no timer while no editor is open";
     EXPECT_FALSE (host.fds.empty()); // JUCE's message queue
     for (const auto& [fd, flags] : host.fds)
         EXPECT_EQ (flags, clap_posix_fd_read) << fd;

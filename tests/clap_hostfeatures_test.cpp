@@ -390,6 +390,7 @@ TEST (ClapStateContext, APresetSaveHoldsOneProgram)
                                                     : b.load (preset, 17, clap_state_context_for_preset);
         ASSERT_TRUE (loaded);
         EXPECT_EQ (values (b), values (a));
+        b.runcallback (hostb);
         EXPECT_GE (hostb.rescans, 1);
         ASSERT_TRUE (b.save (after, wholestream));
         const auto was = readchunk (before), is = readchunk (after);

@@ -468,6 +468,7 @@ TEST (Clap, StateSavedAndLoadedInPieces)
     ASSERT_TRUE (a.save (first, 23));
     ASSERT_FALSE (first.empty());
     ASSERT_TRUE (b.load (first, 17));
+    b.runcallback (hostb);
     EXPECT_GE (hostb.rescans, 1);
     EXPECT_NE (hostb.rescanflags & clap_param_rescan_values, 0u);
     for (const auto& e : expectedparams)

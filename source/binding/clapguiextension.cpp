@@ -88,6 +88,7 @@ bool instance::guicreate (bool floating)
     if (gui != nullptr || processor == nullptr || loop == nullptr)
         return false;
     gui = clapgui::create (*processor, floating, { host, hostgui, hostcontextmenu });
+    loop->seteditoropen (gui != nullptr);
     return gui != nullptr;
 }
 
@@ -95,6 +96,8 @@ void instance::guidestroy()
 {
     assertmainthread();
     gui.reset();
+    if (loop != nullptr)
+        loop->seteditoropen (false);
 }
 
 bool instance::guisetscale (double scale) { return gui != nullptr && gui->setscale (scale); }
@@ -130,9 +133,12 @@ bool instance::guisetvisible (bool visible)
 void instance::ontimer (clap_id id)
 {
     assertmainthread();
-    // The diagnostic log is looked at about four times a second.
-    if (loop != nullptr && loop->ontimer (id) && loop->ticks() % 16 == 0)
+    // The diagnostic log is looked at about four times a second while the
+    // timer runs (and after every load and failed build, from the callbacks
+    // the host is asked for).
+    if (loop != nullptr && loop->ontimer (id) && loop->timedms() >= nextlogms)
     {
+        nextlogms = loop->timedms() + 240;
         if (processor != nullptr)
             processor->reportnonfiniteinput();
         forwardlog();

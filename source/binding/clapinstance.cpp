@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <mutex>
 
 namespace velloranclap
@@ -107,6 +108,15 @@ bool instance::init()
         return false;
     }
     processor->setPlayHead (&playhead);
+    // A build that fails (on the background pool) is logged, and the host is
+    // asked for the main-thread callback that forwards the log: no timer runs
+    // while no editor is open. No build runs before the first activation.
+    processor->builder.impulsegen.onfailure = [this] (const juce::String& message)
+    {
+        processor->debug (message);
+        if (host != nullptr && host->request_callback != nullptr)
+            host->request_callback (host);
+    };
     bindparameters();
     processor->addListener (this);
 
@@ -244,6 +254,8 @@ void instance::onmainthread()
 {
     assertmainthread();
     tellotherlisteners();
+    if (std::exchange (valuesrescanpending, false) && hostparams != nullptr && hostparams->rescan != nullptr)
+        hostparams->rescan (host, clap_param_rescan_values);
     if (processor != nullptr)
         processor->reportnonfiniteinput();
     forwardlog();

@@ -213,6 +213,11 @@ private:
 
     bool active = false;
     bool offline = false;
+    // Main thread: a state load waits for the host's next callback to have
+    // the values reread.
+    bool valuesrescanpending = false;
+    // Main thread: when the loop's timer next forwards the log.
+    uint64_t nextlogms = 0;
     double activerate = 0.0;
     uint32_t maxblock = 0;
     uint32_t reportedtail = 0;

@@ -7,7 +7,10 @@ namespace velloranclap
 namespace
 {
 // Often enough for the editor's 30 frames a second.
-constexpr uint32_t timerperiodms = 15;
+constexpr uint32_t editorperiodms = 15;
+// Without an editor, in a host with no descriptors: JUCE's few messages (its
+// parameter tree's own timer) and the log.
+constexpr uint32_t idleperiodms = 250;
 } // namespace
 
 std::unique_ptr<messageloop> messageloop::create (const clap_host* host)
@@ -32,8 +35,7 @@ messageloop::messageloop (const clap_host* hostin, const clap_host_timer_support
                           const clap_host_posix_fd_support* fds)
     : host (hostin), hosttimers (timers), hostfds (fds)
 {
-    if (hosttimers != nullptr && ! hosttimers->register_timer (host, timerperiodms, &timerid))
-        timerid = clap_invalid_id;
+    choosetimer();
     if (hostfds != nullptr)
     {
         registerfds();
@@ -56,9 +58,34 @@ bool messageloop::ontimer (clap_id id)
 {
     if (id != timerid || id == clap_invalid_id)
         return false;
-    ++tickcount;
+    elapsedms += timerperiod;
     dispatchall();
     return true;
+}
+
+void messageloop::seteditoropen (bool open)
+{
+    if (open == editoropen)
+        return;
+    editoropen = open;
+    choosetimer();
+}
+
+void messageloop::choosetimer()
+{
+    if (hosttimers == nullptr)
+        return;
+    const uint32_t wanted = editoropen ? editorperiodms : (hostfds == nullptr ? idleperiodms : 0u);
+    if (wanted == timerperiod && (wanted == 0 || timerid != clap_invalid_id))
+        return;
+    if (timerid != clap_invalid_id)
+        hosttimers->unregister_timer (host, timerid);
+    timerid = clap_invalid_id;
+    timerperiod = 0;
+    if (wanted > 0 && hosttimers->register_timer (host, wanted, &timerid))
+        timerperiod = wanted;
+    else
+        timerid = clap_invalid_id;
 }
 
 bool messageloop::onfd (int fd)

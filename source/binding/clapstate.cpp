@@ -98,8 +98,14 @@ bool instance::load (const clap_istream& stream, uint32_t context)
         if (! loaded)
             return false;
     }
-    if (hostparams != nullptr && hostparams->rescan != nullptr)
-        hostparams->rescan (host, clap_param_rescan_values);
+    // The host rereads the values from the main-thread callback it runs
+    // next, not from inside this call: a host opening a session loads the
+    // state and then restores its own copies of the values from the session,
+    // and one that compared them now (before that) would take the load for
+    // an edit and show the session as modified.
+    valuesrescanpending = true;
+    if (host != nullptr && host->request_callback != nullptr)
+        host->request_callback (host);
     return true;
 }
 } // namespace velloranclap

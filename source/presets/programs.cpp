@@ -42,4 +42,5 @@ void VelloranAudioProcessor::applycurrentslot (bool jumpsmoothers)
     requestrebuild();
     updatevis = true;
     startbuildnow();
+    askretellhost();
 }

@@ -10,6 +10,7 @@
 #include "source/convolution/convolver.h"
 #include "source/processor/nonfiniteinput.h"
 #include "source/processor/shimmershifter.h"
+#include "source/processor/vibratoclock.h"
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
@@ -213,6 +214,8 @@ public:
     int vibratofill = 0;
     double vibratophase = 0.0;
     functions::dampendvalue vibratodamper;
+    // Sets the vibrato's phase from the host's transport position.
+    vibratoclock vibratotime;
 
     // Largest piece the audio path processes at once; longer host blocks are
     // split, so that the buffers sized for it suffice.
@@ -267,6 +270,11 @@ private:
     float delayed (int channel, int index) const;
     void tracktempo();
     void takeoverparametertargets();
+    void followtransport (int samples);
+    // After a load: the host is told every value again from the next block.
+    void askretellhost();
+    void retellhost();
+    std::atomic<bool> retellpending { false };
     void silencenonfinite (juce::AudioBuffer<float>& buffer);
     void vibrato (const juce::AudioBuffer<float>& input, int start, int length);
     void shimmer (int length, bool assigned);

@@ -45,6 +45,8 @@ void VelloranAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     }
 
     takeoverparametertargets();
+    followtransport (samples);
+    retellhost();
     // Hosts may send blocks longer than announced: never past the buffers'
     // size. Offline a debounced build falls due at its sample, where the block
     // is split: the new impulse takes over there, whatever the host's blocks.
@@ -160,9 +162,8 @@ void VelloranAudioProcessor::vibrato (const juce::AudioBuffer<float>& input, int
             speed = nextspeed;
             currentstate.values[paramindex::depth] = depth;
             currentstate.values[paramindex::speed] = speed;
-            const float twospeed = 2.0f * speed;
-            f = (twospeed + 0.2) * (twospeed + 0.2);
-            excursion = std::pow (static_cast<double> (depth), 4.0) / f;
+            f = vibratoclock::frequency (speed);
+            excursion = vibratoclock::excursion (depth, f);
         }
         vibratowritepos = wrap (vibratowritepos + 1);
         vibratofill = std::min (vibratofill + 1, samplerate);

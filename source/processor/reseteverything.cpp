@@ -47,6 +47,7 @@ void VelloranAudioProcessor::reseteverything()
     }
 
     vibratodamper.reset (0.0, 0.2, -1.0, samplerate, channelcount);
+    vibratotime.forget();
     delaybuffer.setSize (channelcount, samplerate, false, true, false);
     delaybuffer.clear();
     vibratofill = 0;
@@ -109,6 +110,7 @@ void VelloranAudioProcessor::resetsignal()
     vibratofill = 0;
     vibratowritepos = 0;
     vibratophase = 0.0;
+    vibratotime.forget();
     for (auto& v : vibratodamper.values)
         v = 0.0;
     for (auto& v : vibratodamper.velocities)

@@ -159,7 +159,7 @@ host::host()
             return &me.threadcheck;
         if (me.offereventloop && std::strcmp (id, clapids::timersupport) == 0)
             return &me.timersupport;
-        if (me.offereventloop && std::strcmp (id, clapids::posixfdsupport) == 0)
+        if (me.offereventloop && me.offerfds && std::strcmp (id, clapids::posixfdsupport) == 0)
             return &me.fdsupport;
         if (me.offergui && std::strcmp (id, clapids::gui) == 0)
             return &me.gui;
@@ -201,6 +201,7 @@ void host::runeventloop (const clap_plugin* plugin, std::chrono::milliseconds du
             if (timers[i].due > now)
                 continue;
             timers[i].due = now + std::chrono::milliseconds (timers[i].period);
+            ++timercalls;
             if (timercallback != nullptr)
                 timercallback->on_timer (plugin, timers[i].id);
         }

@@ -59,6 +59,10 @@ public:
     // clap.timer-support and clap.posix-fd-support, offered when set before
     // an instance is created.
     bool offereventloop = false;
+    // With the event loop: clap.posix-fd-support too (a host with timers only otherwise).
+    bool offerfds = true;
+    // on_timer calls made by runeventloop.
+    int timercalls = 0;
     struct timer
     {
         clap_id id;

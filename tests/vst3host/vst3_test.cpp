@@ -47,6 +47,42 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::map<std::string, juce::AudioProcessorParameter*> byname;
 };
+
+std::unique_ptr<juce::AudioPluginInstance> loadplugin()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, juce::File (VELLORAN_VST3_BUNDLE).getFullPathName());
+    if (found.size() != 1)
+        return nullptr;
+    juce::String error;
+    auto plugin = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+    if (plugin != nullptr)
+        plugin->prepareToPlay (48000.0, 512);
+    return plugin;
+}
+
+juce::AudioProcessorParameter* parameternamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (128) == name)
+            return parameter;
+    return nullptr;
+}
+
+// What a host's running engine does between its calls: blocks (which carry
+// the host's changes in and the plug-in's changes out) and its message loop.
+void runhost (juce::AudioPluginInstance& plugin, int blocks)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int k = 0; k < blocks; ++k)
+    {
+        buffer.clear();
+        plugin.processBlock (buffer, midi);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+}
 } // namespace
 
 // Curve slots, sync and shimmer pitch reach the host with a step count (the
@@ -98,4 +134,107 @@ TEST_F (Vst3, ProgramsAreListedByName)
     EXPECT_EQ (plugin->getProgramName (0), "hall");
     EXPECT_EQ (plugin->getProgramName (9), "spectre");
     EXPECT_EQ (plugin->getProgramName (17), "program 8");
+}
+
+// A program picked, then changes made and saved: reopened (the state loaded,
+// alone or followed by the saved program picked again), the host reads back
+// the changes, not the program's factory values, and saved again they stay.
+// (Ardour's own order, the program picked before the state, is checked in
+// Ardour by tests/hosts/ardour-reopen.sh: JUCE's hosting passes the plug-in's
+// changes back to it differently.)
+TEST (Vst3Reopen, ChangesAfterAProgramSurviveAReopen)
+{
+    scratchhome();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    juce::MemoryBlock saved;
+    {
+        auto first = loadplugin();
+        ASSERT_NE (first, nullptr);
+        first->setCurrentProgram (1);
+        runhost (*first, 4);
+        ASSERT_EQ (first->getCurrentProgram(), 1);
+        parameternamed (*first, "Wet")->setValueNotifyingHost (0.8f);
+        parameternamed (*first, "Length")->setValueNotifyingHost (0.7f);
+        runhost (*first, 4);
+        first->getStateInformation (saved);
+    }
+    enum class order { stateonly, statethenprogram };
+    for (const auto o : { order::stateonly, order::statethenprogram })
+    {
+        SCOPED_TRACE (static_cast<int> (o));
+        auto reopened = loadplugin();
+        ASSERT_NE (reopened, nullptr);
+        runhost (*reopened, 2);
+        reopened->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        if (o == order::statethenprogram)
+            reopened->setCurrentProgram (1);
+        runhost (*reopened, 8);
+        EXPECT_NEAR (parameternamed (*reopened, "Wet")->getValue(), 0.8f, 1e-4f);
+        EXPECT_NEAR (parameternamed (*reopened, "Length")->getValue(), 0.7f, 1e-4f);
+        EXPECT_EQ (reopened->getCurrentProgram(), 1);
+
+        // Saved again and reopened again: still the changes.
+        juce::MemoryBlock again;
+        reopened->getStateInformation (again);
+        auto third = loadplugin();
+        ASSERT_NE (third, nullptr);
+        third->setStateInformation (again.getData(), static_cast<int> (again.getSize()));
+        runhost (*third, 8);
+        EXPECT_NEAR (parameternamed (*third, "Wet")->getValue(), 0.8f, 1e-4f);
+        EXPECT_NEAR (parameternamed (*third, "Length")->getValue(), 0.7f, 1e-4f);
+    }
+}
+
+// The programs as preset files, listed by hosts before the plug-in is loaded:
+// one per program, each read by the VST3 SDK's own preset loader (which
+// checks the file's class id against the plug-in's) and loaded into the
+// plug-in's current program, name, seed, values and curves.
+TEST (Vst3Presets, EveryProgramHasAPresetFileThatLoads)
+{
+    scratchhome();
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const juce::File folder (VELLORAN_VST3_PRESETS);
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.vstpreset").size(), 18);
+    auto reference = loadplugin();
+    ASSERT_NE (reference, nullptr);
+    for (int k = 0; k < 18; ++k)
+    {
+        const auto name = reference->getProgramName (k);
+        SCOPED_TRACE (name.toStdString());
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (folder.getChildFile (name + ".vstpreset").loadFileAsData (bytes));
+        ASSERT_GT (bytes.getSize(), 48u);
+        // The program's lines, as the file holds them (after "program").
+        const std::string file (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        const auto slotstart = file.find ("program\n") + 8;
+        const auto slotend = file.find ('\0', slotstart);
+        ASSERT_NE (slotend, std::string::npos);
+        const auto slot = file.substr (slotstart, slotend - slotstart);
+        EXPECT_EQ (slot.rfind (name.toStdString() + "\n", 0), 0u);
+
+        auto loaded = loadplugin();
+        ASSERT_NE (loaded, nullptr);
+        struct presetsetter : juce::ExtensionsVisitor
+        {
+            const juce::MemoryBlock* preset = nullptr;
+            bool done = false;
+            void visitVST3Client (const VST3Client& client) override { done = client.setPreset (*preset); }
+        } setter;
+        setter.preset = &bytes;
+        loaded->getExtensions (setter);
+        ASSERT_TRUE (setter.done);
+        runhost (*loaded, 4);
+        // The plug-in's own state now holds the program as its current one.
+        juce::MemoryBlock state;
+        loaded->getStateInformation (state);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+        ASSERT_NE (xml, nullptr);
+        const auto* component = xml->getChildByName ("IComponent");
+        ASSERT_NE (component, nullptr);
+        juce::MemoryBlock chunk;
+        ASSERT_TRUE (chunk.fromBase64Encoding (component->getAllSubText()));
+        const std::string text (static_cast<const char*> (chunk.getData()), chunk.getSize());
+        EXPECT_EQ (text.rfind ("0\n0\n", 0), 0u) << "current program 0";
+        EXPECT_NE (text.find ("\n" + slot), std::string::npos);
+    }
 }
