@@ -109,7 +109,8 @@ TEST (ImpulseBuild, TailLengthIsThatOfTheImpulsesInUse)
     EXPECT_EQ (duringbuild, before);
     const double ringing = p.getTailLengthSeconds();
     EXPECT_GT (ringing, 0.2);
-    EXPECT_LE (ringing, before);
+    // The old impulse hears the input for the ramp to the new one, no longer.
+    EXPECT_LE (ringing, before + convolver::rampseconds);
     for (int i = 0; i < 400; ++i)
         testsupport::process (p, testsupport::silence (2, 256));
     EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 0.2) << "the old impulse has rung out";

@@ -86,6 +86,7 @@ TEST (PartitionPool, FollowsAPriorityChangedFromOutside)
             if (job.state.load() == partitionpool::idle)
             {
                 job.due.store (monotonicnanos() + 1000000);
+                job.poster.store (postertid.load());
                 partitionpool::post (job);
             }
             std::this_thread::sleep_for (std::chrono::milliseconds (1));

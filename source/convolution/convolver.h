@@ -51,6 +51,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <pthread.h>
+
 #include <array>
 #include <atomic>
 #include <initializer_list>
@@ -177,6 +179,11 @@ private:
     // The blocks that arrive: the largest in the last second and in the one before.
     int recentblock = 0, previousblock = 0;
     int64_t blockwindowend = 0;
+    // The thread that posts jobs, whose scheduling the pool's threads follow.
+    int postingthreadid();
+    pthread_t poster {};
+    int postertid = 0;
+    bool posterknown = false;
 
     std::atomic<size_t> engines { 0 };
     size_t fixed = 0;

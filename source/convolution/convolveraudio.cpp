@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <pthread.h>
 #include <thread>
 
 using namespace convolverparts;
@@ -158,11 +159,27 @@ void convolver::boundaries (int64_t t, bool offline)
             ++threaded;
             l.pooljob.due.store (monotonicnanos() + static_cast<int64_t> (l.spec.size) * 1000000000 / rate,
                                  std::memory_order_relaxed);
+            l.pooljob.poster.store (postingthreadid(), std::memory_order_relaxed);
             partitionpool::post (l.pooljob);
         }
         else
             runjob (l);
     }
+}
+
+// The audio thread's id, asked of the kernel only when another thread starts
+// calling (no thread-local storage: in a plug-in loaded at run time its first
+// use on a thread allocates).
+int convolver::postingthreadid()
+{
+    const pthread_t self = pthread_self();
+    if (! posterknown || ! pthread_equal (self, poster))
+    {
+        poster = self;
+        postertid = partitionpool::threadid();
+        posterknown = true;
+    }
+    return postertid;
 }
 
 void convolver::finishjob (level& l)

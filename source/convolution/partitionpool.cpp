@@ -95,13 +95,9 @@ void follow (int priority)
 #endif
 }
 
-// The calling thread's id, asked of the kernel once per thread.
-int threadid()
-{
-    thread_local const int id = static_cast<int> (syscall (SYS_gettid));
-    return id;
-}
 } // namespace
+
+int threadid() { return static_cast<int> (syscall (SYS_gettid)); }
 
 // Registry lock held: the posted job due first, claimed for this thread.
 job* pool::takeearliest()
@@ -177,7 +173,6 @@ void detach (job& j)
 
 void post (job& j)
 {
-    j.poster.store (threadid(), std::memory_order_relaxed);
     j.state.store (posted, std::memory_order_release);
     j.home->wake();
 }

@@ -14,7 +14,7 @@
 //
 // Threads: `post`, `claim` and `finished` are the audio thread's: no lock, no
 // allocation; `post` makes one system call at most (a semaphore post, which
-// never blocks), and the first post from a thread asks for its thread id once.
+// never blocks).
 // `attach` and `detach` are for the thread that prepares or destroys a
 // convolver.
 #include <atomic>
@@ -38,7 +38,7 @@ struct job
     std::atomic<int> state { idle };
     // Written by the audio thread before posting; read by the pool's threads.
     std::atomic<int64_t> due { 0 };  // monotonic clock, nanoseconds: when the result is needed
-    std::atomic<int> poster { 0 };   // the posting thread's id, whose scheduling the pool follows
+    std::atomic<int> poster { 0 };   // the posting thread's id (`threadid`), whose scheduling the pool follows
     void (*work) (void* context) = nullptr;
     void* context = nullptr;
     // The pool it is attached to (attach to detach).
@@ -50,13 +50,16 @@ void attach (job& j, std::shared_ptr<pool> to = {});
 // Waits until the job is not running, then forgets it.
 void detach (job& j);
 
-// Audio thread: `due`, `work` and `context` are set.
+// Audio thread: `due`, `poster`, `work` and `context` are set.
 void post (job& j);
 // Audio thread: takes a posted job that no pool thread has started (the caller
 // then runs it and calls `finished`); false when it is running or idle.
 bool claim (job& j);
 void finished (job& j);
 
+// The calling thread's id as the kernel knows it: one system call, so a poster
+// asks once and keeps it.
+int threadid();
 // Threads the shared pool runs now (0 while no job is attached; tests and benchmarks).
 int threadcount();
 // Tests only: called on a pool thread before each job it takes.
