@@ -1,10 +1,13 @@
 // The VST3 plug-in as a host sees it: the built bundle loaded through JUCE's
 // own VST3 hosting (a separate copy of JUCE in this executable), which reads
 // the step count, the value texts and the program list the plug-in reports.
+#include "tests/support/hostilevalues.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -98,4 +101,64 @@ TEST_F (Vst3, ProgramsAreListedByName)
     EXPECT_EQ (plugin->getProgramName (0), "hall");
     EXPECT_EQ (plugin->getProgramName (9), "spectre");
     EXPECT_EQ (plugin->getProgramName (17), "program 8");
+}
+
+namespace
+{
+juce::MemoryBlock savedstate (juce::AudioPluginInstance& p)
+{
+    juce::MemoryBlock chunk;
+    p.getStateInformation (chunk);
+    return chunk;
+}
+} // namespace
+
+// The table of values a broken host sends (tests/support/hostilevalues.h),
+// each parameter in turn, offline and in real time: the host survives, the
+// output stays finite, and the state saved afterwards loads in a new instance
+// to the same state.
+TEST_F (Vst3, HostileParameterValuesNeitherEndTheHostNorReachTheState)
+{
+    for (const bool offline : { true, false })
+    {
+        for (const auto& v : hostilevalues::values)
+        {
+            SCOPED_TRACE (std::string (v.name) + (offline ? ", offline" : ", real time"));
+            SetUp();
+            plugin->setNonRealtime (offline);
+            plugin->prepareToPlay (48000.0, 512);
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            juce::Random random (5);
+            for (const char* name : hostilevalues::names)
+            {
+                SCOPED_TRACE (name);
+                ASSERT_EQ (byname.count (name), 1u);
+                byname[name]->setValue (static_cast<float> (v.value));
+                for (int k = 0; k < 8; ++k)
+                {
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < 512; ++i)
+                            buffer.setSample (c, i, random.nextFloat() - 0.5f);
+                    plugin->processBlock (buffer, midi);
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < 512; ++i)
+                            ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << "block " << k << ", sample " << i;
+                }
+            }
+            plugin->releaseResources();
+            const auto state = savedstate (*plugin);
+
+            juce::VST3PluginFormat format;
+            juce::OwnedArray<juce::PluginDescription> found;
+            format.findAllTypesForFile (found, juce::File (VELLORAN_VST3_BUNDLE).getFullPathName());
+            ASSERT_EQ (found.size(), 1);
+            juce::String error;
+            auto other = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+            ASSERT_NE (other, nullptr) << error;
+            other->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+            EXPECT_EQ (savedstate (*other), state);
+            TearDown();
+        }
+    }
 }
