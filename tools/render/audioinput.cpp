@@ -68,13 +68,13 @@ void checkshape (const std::string& path, int64_t channels, double rate)
 // The real length, refused when there is none and warned about when the header claims another.
 int64_t checklength (const std::string& path, int64_t claimed, int64_t real, double rate, const warningfn& warn)
 {
-    claimed = std::max<int64_t> (0, claimed);
     if (real <= 0)
         throw rendererror ("input " + path + ": the file holds no audio frames"
                            + (claimed > 0 ? ", though its header claims " + framesandseconds (claimed, rate) : ""));
     if (real != claimed && warn)
-        warn ("input " + path + ": the header claims " + framesandseconds (claimed, rate) + " but the file holds "
-              + framesandseconds (real, rate) + "; rendering what is there");
+        warn ("input " + path + ": the header claims "
+              + (claimed < 0 ? std::string ("a length no file can have") : framesandseconds (claimed, rate))
+              + " but the file holds " + framesandseconds (real, rate) + "; rendering what is there");
     return real;
 }
 
@@ -125,10 +125,17 @@ std::unique_ptr<audioinput> openinputfile (const std::string& path, const warnin
 
     // Sample layouts JUCE's readers get wrong are decoded here, or refused:
     // never rendered as silence.
-    if (const auto layout = namedlayout (file); layout && layout->kind != pcmlayout::encoding::other && ! jucedecodes (*layout))
+    const auto layout = namedlayout (file);
+    if (layout && ! layout->damage.empty())
+        throw rendererror ("input " + path + ": " + layout->damage + "; the file is damaged");
+    if (layout && layout->kind != pcmlayout::encoding::other && ! jucedecodes (*layout))
         return openselfdecoded (path, file, *layout, warn);
 
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    // JUCE's WAV reader gives up on an RF64 size beyond 2^63; the header read
+    // here still tells where the frames are.
+    if (reader == nullptr && layout && selfdecodes (*layout))
+        return openselfdecoded (path, file, *layout, warn);
     if (reader == nullptr)
         throw rendererror ("input " + path + ": not a readable " + file.getFileExtension().substring (1).toUpperCase().toStdString()
                            + " file (damaged or an unsupported encoding)");
@@ -140,9 +147,18 @@ std::unique_ptr<audioinput> openinputfile (const std::string& path, const warnin
     const bool pcm = format == juce::WavAudioFormat().getFormatName() || format == juce::AiffAudioFormat().getFormatName();
     if (pcm && (reader->usesFloatingPointData ? bits != 32 : (bits != 8 && bits != 16 && bits != 24 && bits != 32)))
         unsupportedformat (path, std::to_string (bits) + "-bit samples");
-    checkshape (path, reader->numChannels, reader->sampleRate);
+    // The header's own channel count and rate where the renderer reads it:
+    // JUCE's AIFF reader takes 65535 channels for -1 and drops the fraction
+    // of a rate (7999.99 Hz as 7999).
+    if (layout)
+        reader->sampleRate = layout->rate;
+    checkshape (path, layout ? layout->channels : static_cast<int64_t> (reader->numChannels), reader->sampleRate);
 
-    const auto real = checklength (path, reader->lengthInSamples, reallength (file, *reader), reader->sampleRate, warn);
+    // The header's claim as the renderer reads it (JUCE's readers take an
+    // AIFF count of 0xFFFFFFFF, or an RF64 size beyond 2^63, for a negative one).
+    const int64_t claimed = layout ? layout->claimedframes : reader->lengthInSamples;
+    const int64_t real = layout ? pcmframesheld (*layout, file.getSize()) : reallength (file, *reader);
+    checklength (path, claimed, real, reader->sampleRate, warn);
     reader->lengthInSamples = real; // the readers stop (or pad) there
     return std::make_unique<fileinput> (std::move (reader));
 }
