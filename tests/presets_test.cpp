@@ -209,27 +209,8 @@ TEST (Presets, FuzzedPastesKeepTheSlotValid)
 
 namespace
 {
-std::vector<std::string> splitfields (const std::string& text)
-{
-    std::vector<std::string> fields;
-    size_t at = 0;
-    while (at < text.size())
-    {
-        const auto end = std::min (text.find (',', at), text.size());
-        fields.push_back (text.substr (at, end - at));
-        at = end + 1;
-    }
-    return fields;
-}
-
-bool isonenumber (const std::string& field)
-{
-    if (field.empty() || std::isspace (static_cast<unsigned char> (field[0])))
-        return false;
-    char* end = nullptr;
-    const double v = std::strtod (field.c_str(), &end);
-    return end == field.c_str() + field.size() && std::isfinite (v);
-}
+std::vector<std::string> splitfields (const std::string& text) { return testsupport::split (text, ','); }
+using testsupport::isonenumber;
 } // namespace
 
 // A field damaged after its first digits is refused, not read as the number
@@ -252,8 +233,8 @@ TEST (Presets, NumbersThatAreNotOneWholeNumberAreRefused)
         auto f = fields;
         f[r.field] = r.text;
         std::string text;
-        for (const auto& field : f)
-            text += field + ",";
+        for (size_t k = 0; k < f.size(); ++k)
+            text += f[k] + (k + 1 < f.size() ? "," : "");
         const auto before = p.get_preset (0, ',');
         p.set_preset (juce::String::fromUTF8 (text.c_str()), 0, ',', true);
         EXPECT_EQ (p.get_preset (0, ','), before);
@@ -293,7 +274,9 @@ TEST (Presets, ByteFlipsAreRefusedOrLoadExactly)
                 }
                 ++loaded;
                 const auto in = splitfields (juce::String::fromUTF8 (flipped.data(), static_cast<int> (flipped.size())).trim().toStdString());
-                const auto out = splitfields (after);
+                auto out = splitfields (after);
+                out.pop_back(); // after the last separator
+                // Fields after the eighth curve are ignored, as ever.
                 ASSERT_LE (out.size(), in.size());
                 for (size_t k = 0; k < out.size(); ++k)
                     if (in[k] != out[k])

@@ -451,28 +451,8 @@ std::string realstate()
     return statetext (p);
 }
 
-std::vector<std::string> splitlines (const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at <= text.size())
-    {
-        const auto end = std::min (text.find ('\n', at), text.size());
-        lines.push_back (text.substr (at, end - at));
-        at = end + 1;
-    }
-    return lines;
-}
-
-// Read with the C library as a whole number: the field holds nothing else.
-bool isonenumber (const std::string& field)
-{
-    if (field.empty() || std::isspace (static_cast<unsigned char> (field[0])))
-        return false;
-    char* end = nullptr;
-    const double v = std::strtod (field.c_str(), &end);
-    return end == field.c_str() + field.size() && std::isfinite (v);
-}
+std::vector<std::string> splitlines (const std::string& text) { return testsupport::split (text, '\n'); }
+using testsupport::isonenumber;
 } // namespace
 
 // A value line that a host's NaN reached (an earlier version wrote it as

@@ -162,3 +162,33 @@ TEST_F (Vst3, HostileParameterValuesNeitherEndTheHostNorReachTheState)
         }
     }
 }
+
+// What a host passes at setup: any rate (0 to beyond 768 kHz) and largest
+// blocks from 0 to a million frames. The host goes on, and a block processed
+// afterwards comes back finite. (JUCE's VST3 wrapper sizes its own buffers by
+// the announced largest block before the plug-in hears of it, so INT32_MAX
+// is not among them.)
+TEST_F (Vst3, AnyRateAndBlockSizeAtSetupLeavesTheHostRunning)
+{
+    juce::MidiBuffer midi;
+    juce::Random random (9);
+    for (const double rate : { 0.0, 1.0, 7999.0, 44100.0, 768000.0, 1.0e7 })
+    {
+        for (const int maxblock : { 0, 1, 512, 1 << 20 })
+        {
+            SCOPED_TRACE (std::to_string (rate) + " Hz, largest block " + std::to_string (maxblock));
+            plugin->prepareToPlay (rate, maxblock);
+            // A block no longer than the host announced.
+            const int frames = std::min (maxblock, 64);
+            juce::AudioBuffer<float> buffer (2, frames);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < frames; ++i)
+                    buffer.setSample (c, i, random.nextFloat() - 0.5f);
+            plugin->processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < frames; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+            plugin->releaseResources();
+        }
+    }
+}
