@@ -559,6 +559,8 @@ TEST (RenderHostile, StateAndPresetRefusalsSayWhatHappened)
     };
     ASSERT_TRUE (s.file ("points.state").replaceWithText (damaged (22, "0.5"), false, false, "\n"));      // program 1, volume curve, first x
     ASSERT_TRUE (s.file ("number.state").replaceWithText (damaged (5, "loud"), false, false, "\n"));      // program 1, dry
+    ASSERT_TRUE (s.file ("damaged.state").replaceWithText (damaged (6, "0.5#"), false, false, "\n"));     // program 1, wet
+    ASSERT_TRUE (s.file ("nan.state").replaceWithText (damaged (6, "nan"), false, false, "\n"));          // program 1, wet
     for (int cut = 1; cut <= 4; ++cut)
         ASSERT_TRUE (writebytes (s.file ("cut" + std::to_string (cut) + ".state"),
                                  juce::MemoryBlock (whole.data(), whole.size() - static_cast<size_t> (cut))));
@@ -572,6 +574,11 @@ TEST (RenderHostile, StateAndPresetRefusalsSayWhatHappened)
           "velloran-render: --state points.state: not a valid Velloran state (invalid point data in the Volume curve of program 1 (\"hall\")); nothing was rendered\n" },
         { "not a number", { "--state", "number.state", "in.wav", "out.wav" }, 1,
           "--state number.state: not a valid Velloran state (line 6 should hold a number); nothing was rendered\n" },
+        { "damaged number", { "--state", "damaged.state", "in.wav", "out.wav" }, 1,
+          "--state damaged.state: not a valid Velloran state (line 7 should hold a number); nothing was rendered\n" },
+        // The plug-in loads it with Wet at its default; the render would not be the sound saved.
+        { "value not a number", { "--state", "nan.state", "in.wav", "out.wav" }, 1,
+          "--state nan.state: not a valid Velloran state (the Wet value of program 1 (\"hall\") was not a number (line 7)); nothing was rendered\n" },
         { "state cut by 2", { "--state", "cut2.state", "in.wav", "out.wav" }, 1, "not a valid Velloran state (the state is cut short (line " },
         { "state cut by 3", { "--state", "cut3.state", "in.wav", "out.wav" }, 1, "not a valid Velloran state (the state is cut short (line " },
         { "state cut by 4", { "--state", "cut4.state", "in.wav", "out.wav" }, 1, "not a valid Velloran state (the state is cut short (line " },
