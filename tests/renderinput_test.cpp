@@ -11,6 +11,9 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -261,6 +264,36 @@ TEST (RenderInput, ALargeInputIsCountedUnderAnAddressSpaceLimit)
     EXPECT_EQ (r.signal, SIGXFSZ) << r.output;
     EXPECT_FALSE (s.file ("out.wav").exists());
     big.deleteFile();
+}
+
+// A name is bytes: an input whose name, or whose folder's name, is not UTF-8
+// is read as any other file.
+TEST (RenderInput, NamesThatAreNotUtf8AreRead)
+{
+    scratch s;
+    ASSERT_TRUE (writeaudio (s.file ("in.wav"), testsignal (1, rate, 0.1), rate, 16));
+    const auto bytes = bytesof (s.file ("in.wav"));
+    const std::string folder = s.folder.getFullPathName().toStdString();
+    const std::string name = "caf\xe9.wav", subfolder = "d\xe9", inside = subfolder + "/in.wav";
+    ASSERT_EQ (::mkdir ((folder + "/" + subfolder).c_str(), 0755), 0);
+    for (const auto& path : { name, inside })
+    {
+        std::ofstream out (folder + "/" + path, std::ios::binary);
+        out.write (static_cast<const char*> (bytes.getData()), static_cast<std::streamsize> (bytes.getSize()));
+        ASSERT_TRUE (out.good()) << path;
+    }
+    const auto expected = rendertool::run ({ "-q", "--no-tail", "in.wav", "a.wav" }, s.folder);
+    ASSERT_EQ (expected.code, 0) << expected.output;
+    for (const auto& path : { name, inside })
+    {
+        const auto r = rendertool::run ({ "-q", "--no-tail", path, "b.wav" }, s.folder);
+        EXPECT_EQ (r.code, 0) << r.output;
+        EXPECT_TRUE (bytesof (s.file ("a.wav")) == bytesof (s.file ("b.wav"))) << r.output;
+        s.file ("b.wav").deleteFile();
+    }
+    ::unlink ((folder + "/" + name).c_str());
+    ::unlink ((folder + "/" + inside).c_str());
+    ::rmdir ((folder + "/" + subfolder).c_str());
 }
 
 TEST (RenderInput, AtMost64Channels)

@@ -7,7 +7,9 @@
 #include "source/processor/VelloranAudioProcessor.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace
 {
@@ -95,56 +97,84 @@ std::unique_ptr<audioinput> openselfdecoded (const std::string& path, const juce
 }
 
 // The layout read from the header, when it is the format the file's name says.
-std::optional<pcmlayout> namedlayout (const juce::File& file)
+std::optional<pcmlayout> namedlayout (const juce::File& file, const juce::String& extension)
 {
     auto layout = readpcmlayout (file);
     if (! layout)
         return {};
-    const bool named = layout->format == "WAV" ? juce::WavAudioFormat().canHandleFile (file)
-                                               : juce::AiffAudioFormat().canHandleFile (file);
-    return named ? layout : std::nullopt;
+    const auto extensions = layout->format == "WAV" ? juce::WavAudioFormat().getFileExtensions()
+                                                    : juce::AiffAudioFormat().getFileExtensions();
+    return extensions.contains (extension, true) ? layout : std::nullopt;
 }
+
+// The input opened by its name's bytes. A name that is not UTF-8 ("caf\xe9.wav",
+// a folder "d\xe9/") cannot pass through juce::String unchanged: such a file is
+// read through /proc/self/fd, which names the open file in ASCII. Every
+// reader opens its own stream while this is open; it closes after that.
+struct openedinput
+{
+    explicit openedinput (const std::string& path) : fd (::open (path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        if (fd < 0)
+            throw rendererror ("input " + path + ": cannot open the file for reading");
+        const bool utf8 = juce::CharPointer_UTF8::isValidString (path.c_str(), static_cast<int> (path.size()));
+        file = utf8 ? juce::File::getCurrentWorkingDirectory().getChildFile (path)
+                    : juce::File ("/proc/self/fd/" + juce::String (fd));
+        // The extension from the name's own bytes: ".wav" of "caf\xe9.wav".
+        const auto slash = path.rfind ('/');
+        const auto dot = path.rfind ('.');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+            extension = juce::String::fromUTF8 (path.c_str() + dot, static_cast<int> (path.size() - dot));
+    }
+    ~openedinput() { ::close (fd); }
+    openedinput (const openedinput&) = delete;
+    openedinput& operator= (const openedinput&) = delete;
+
+    int fd = -1;
+    juce::File file;
+    juce::String extension;
+};
 } // namespace
 
 std::unique_ptr<audioinput> openinputfile (const std::string& path, const warningfn& warn)
 {
     requireregularfile ("input", path);
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
-    auto stream = file.createInputStream();
-    if (stream == nullptr || stream->failedToOpen())
-        throw rendererror ("input " + path + ": cannot open the file for reading");
-    stream.reset();
+    const openedinput opened (path);
+    const auto& file = opened.file;
 
     juce::AudioFormatManager formats;
     formats.registerFormat (new juce::WavAudioFormat(), true);
     formats.registerFormat (new juce::AiffAudioFormat(), false);
     formats.registerFormat (new juce::FlacAudioFormat(), false);
-    if (formats.findFormatForFileExtension (file.getFileExtension()) == nullptr)
-        throw rendererror ("input " + path + ": unsupported file type \"" + file.getFileExtension().toStdString()
+    auto* format = formats.findFormatForFileExtension (opened.extension);
+    if (format == nullptr)
+        throw rendererror ("input " + path + ": unsupported file type \"" + opened.extension.toStdString()
                            + "\" (WAV, AIFF or FLAC)");
 
     // Sample layouts JUCE's readers get wrong are decoded here, or refused:
     // never rendered as silence.
-    const auto layout = namedlayout (file);
+    const auto layout = namedlayout (file, opened.extension);
     if (layout && ! layout->damage.empty())
         throw rendererror ("input " + path + ": " + layout->damage + "; the file is damaged");
     if (layout && layout->kind != pcmlayout::encoding::other && ! jucedecodes (*layout))
         return openselfdecoded (path, file, *layout, warn);
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (auto in = file.createInputStream())
+        reader.reset (format->createReaderFor (in.release(), true));
     // JUCE's WAV reader gives up on an RF64 size beyond 2^63; the header read
     // here still tells where the frames are.
     if (reader == nullptr && layout && selfdecodes (*layout))
         return openselfdecoded (path, file, *layout, warn);
     if (reader == nullptr)
-        throw rendererror ("input " + path + ": not a readable " + file.getFileExtension().substring (1).toUpperCase().toStdString()
+        throw rendererror ("input " + path + ": not a readable " + opened.extension.substring (1).toUpperCase().toStdString()
                            + " file (damaged or an unsupported encoding)");
     // What the header check above does not cover (an RF64 file, say): the
     // WAV and AIFF readers decode 8, 16, 24 and 32 bits and nothing else
     // (the FLAC reader decodes every size FLAC has).
     const auto bits = reader->bitsPerSample;
-    const auto format = reader->getFormatName();
-    const bool pcm = format == juce::WavAudioFormat().getFormatName() || format == juce::AiffAudioFormat().getFormatName();
+    const auto formatname = reader->getFormatName();
+    const bool pcm = formatname == juce::WavAudioFormat().getFormatName() || formatname == juce::AiffAudioFormat().getFormatName();
     if (pcm && (reader->usesFloatingPointData ? bits != 32 : (bits != 8 && bits != 16 && bits != 24 && bits != 32)))
         unsupportedformat (path, std::to_string (bits) + "-bit samples");
     // The header's own channel count and rate where the renderer reads it:
