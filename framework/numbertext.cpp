@@ -9,6 +9,7 @@
 #include <limits>
 #include <locale.h>
 #include <stdexcept>
+#include <utility>
 
 namespace numbertext
 {
@@ -38,6 +39,51 @@ Result convert (std::string_view text, const char* name, Convert&& fn)
 
 bool isspace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 bool isdigit (char c) { return c >= '0' && c <= '9'; }
+
+// The digits from `i` on; returns how many there were.
+size_t skipdigits (std::string_view text, size_t& i)
+{
+    const size_t start = i;
+    while (i < text.size() && isdigit (text[i]))
+        ++i;
+    return i - start;
+}
+
+// The whole text is one decimal number: an optional sign, digits with at most
+// one ".", at least one digit, and (unless `integer`) an optional exponent.
+// Nothing before or after it, not even white space: every number the plug-in
+// writes is a field of its own, so anything else in the field is damage.
+bool iswholenumber (std::string_view text, bool integer)
+{
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    size_t digits = skipdigits (text, i);
+    if (! integer && i < text.size() && text[i] == '.')
+    {
+        ++i;
+        digits += skipdigits (text, i);
+    }
+    if (digits == 0)
+        return false;
+    if (! integer && i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+    {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (skipdigits (text, i) == 0)
+            return false;
+    }
+    return i == text.size();
+}
+
+template <typename Result, typename Convert>
+Result convertwhole (std::string_view text, bool integer, const char* name, Convert&& fn)
+{
+    if (! iswholenumber (text, integer))
+        throw std::invalid_argument (name);
+    return convert<Result> (text, name, fn);
+}
 } // namespace
 
 std::string formatfloat (float value)
@@ -50,7 +96,7 @@ std::string formatfloat (float value)
 
 float readfloat (std::string_view text)
 {
-    const float value = convert<float> (text, "stof", [] (const char* b, char** e)
+    const float value = convertwhole<float> (text, false, "stof", [] (const char* b, char** e)
                                         { return strtof_l (b, e, clocale()); });
     if (! std::isfinite (value))
         throw std::invalid_argument ("stof");
@@ -59,7 +105,7 @@ float readfloat (std::string_view text)
 
 int readint (std::string_view text)
 {
-    const long value = convert<long> (text, "stoi", [] (const char* b, char** e)
+    const long value = convertwhole<long> (text, true, "stoi", [] (const char* b, char** e)
                                       { return strtol_l (b, e, 10, clocale()); });
     if (value < INT_MIN || value > INT_MAX)
         throw std::out_of_range ("stoi");
@@ -68,8 +114,18 @@ int readint (std::string_view text)
 
 int64_t readint64 (std::string_view text)
 {
-    return convert<long long> (text, "stoll", [] (const char* b, char** e)
+    return convertwhole<long long> (text, true, "stoll", [] (const char* b, char** e)
                                { return strtoll_l (b, e, 10, clocale()); });
+}
+
+bool isnonfinite (std::string_view text)
+{
+    if (! text.empty() && (text.front() == '+' || text.front() == '-'))
+        text.remove_prefix (1);
+    std::string lower;
+    for (char c : text)
+        lower += static_cast<char> (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lower == "nan" || lower == "inf" || lower == "infinity";
 }
 
 int readcount (std::string_view text)
@@ -82,7 +138,11 @@ int readcount (std::string_view text)
     return static_cast<int> (count);
 }
 
-double leadingnumber (std::string_view text)
+namespace
+{
+// Where the leading number of a display text starts and ends (start == end:
+// none). A decimal comma counts as the point: "2,5s" is what most of Europe types.
+std::pair<size_t, size_t> leadingspan (std::string_view text)
 {
     size_t i = 0;
     while (i < text.size() && isspace (text[i]))
@@ -90,30 +150,40 @@ double leadingnumber (std::string_view text)
     const size_t start = i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         ++i;
-    size_t digits = 0;
-    while (i < text.size() && isdigit (text[i]))
-        ++i, ++digits;
-    if (i < text.size() && text[i] == '.')
+    size_t digits = skipdigits (text, i);
+    if (i < text.size() && (text[i] == '.' || text[i] == ','))
     {
-        ++i;
-        while (i < text.size() && isdigit (text[i]))
-            ++i, ++digits;
+        const size_t point = i++;
+        const size_t fraction = skipdigits (text, i);
+        digits += fraction;
+        // "1,000" in a list or "5, 6" is no decimal comma: a comma ends the
+        // number unless a digit follows it.
+        if (text[point] == ',' && fraction == 0)
+            i = point;
     }
     if (digits == 0)
-        return 0.0;
+        return { start, start };
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
     {
         size_t j = i + 1;
         if (j < text.size() && (text[j] == '+' || text[j] == '-'))
             ++j;
-        if (j < text.size() && isdigit (text[j]))
-        {
-            while (j < text.size() && isdigit (text[j]))
-                ++j;
+        if (skipdigits (text, j) > 0)
             i = j;
-        }
     }
-    const std::string number (text.substr (start, i - start));
+    return { start, i };
+}
+} // namespace
+
+double leadingnumber (std::string_view text)
+{
+    const auto [start, end] = leadingspan (text);
+    if (start == end)
+        return 0.0;
+    std::string number (text.substr (start, end - start));
+    for (auto& c : number)
+        if (c == ',')
+            c = '.';
     const double value = strtod_l (number.c_str(), nullptr, clocale());
     // Beyond the double range ("1e400", four hundred nines) the number is the
     // largest double of its sign, so that callers clamp it like any other
@@ -121,6 +191,12 @@ double leadingnumber (std::string_view text)
     if (std::isinf (value))
         return value > 0.0 ? std::numeric_limits<double>::max() : std::numeric_limits<double>::lowest();
     return std::isfinite (value) ? value : 0.0;
+}
+
+std::string_view afterleadingnumber (std::string_view text)
+{
+    const auto [start, end] = leadingspan (text);
+    return start == end ? text : text.substr (end);
 }
 
 int leadinginteger (std::string_view text)

@@ -5,6 +5,7 @@
 #include "source/binding/clapinstance.h"
 #include "source/processor/VelloranAudioProcessor.h"
 #include "tests/claphost/claphost.h"
+#include "tests/support/hostilevalues.h"
 
 #include <gtest/gtest.h>
 
@@ -383,6 +384,117 @@ TEST (Clap, ParameterFuzzingAtRandomValuesAndBounds)
     }
     for (size_t i = 0; i < last.size(); ++i)
         EXPECT_NEAR (p.value (expectedparams[i].id), last[i], 1e-6) << i;
+}
+
+// The table of values a broken host sends (tests/support/hostilevalues.h),
+// to every parameter in turn, on the audio thread (offline and in real time)
+// and through flush: the output stays finite and the state saved afterwards
+// loads in a new instance to the same bytes.
+TEST (Clap, HostileParameterValuesNeitherCrashNorReachTheState)
+{
+    REQUIRE_CLAP();
+    for (const bool offline : { true, false })
+    {
+        for (const auto& v : hostilevalues::values)
+        {
+            SCOPED_TRACE (std::string (v.name) + (offline ? ", offline" : ", real time"));
+            claphost::host host;
+            claphost::instance p (plugin(), host);
+            claphost::inputevents shortlength;
+            shortlength.paramvalue (0, lengthid, 0.0);
+            p.flush (shortlength);
+            for (const auto& e : expectedparams)
+            {
+                claphost::inputevents flushed;
+                flushed.paramvalue (0, e.id, v.value);
+                p.flush (flushed);
+            }
+            ASSERT_TRUE (p.render->set (p.plugin, offline ? clap_render_offline : clap_render_realtime));
+            ASSERT_TRUE (p.activate (48000.0, 1, 512));
+            std::mt19937 random (3);
+            std::vector<float> left, right;
+            for (const auto& e : expectedparams)
+            {
+                SCOPED_TRACE (e.id);
+                claphost::inputevents events;
+                events.paramvalue (100, e.id, v.value);
+                for (int k = 0; k < 8; ++k)
+                {
+                    noise (left, right, 512, random);
+                    ASSERT_NE (p.process (left, right, 512, k % 2 == 0, k == 0 ? &events : nullptr), clap_process_error);
+                    expectcleanoutput (p, 512);
+                }
+            }
+            p.deactivate();
+            std::vector<unsigned char> saved, again;
+            ASSERT_TRUE (p.save (saved, 4096));
+            const std::string text (saved.begin(), saved.end());
+            EXPECT_EQ (text.find ("nan"), std::string::npos);
+            EXPECT_EQ (text.find ("inf"), std::string::npos);
+            claphost::host otherhost;
+            claphost::instance other (plugin(), otherhost);
+            ASSERT_TRUE (other.load (saved, 4096));
+            ASSERT_TRUE (other.save (again, 4096));
+            EXPECT_EQ (again, saved);
+        }
+    }
+}
+
+// A host that breaks the contract leaves a channel of a buffer without its
+// pointer (in place and out of place, input or output, offline and in real
+// time): the plug-in follows no NULL pointer, and a block whose inputs are all
+// there keeps the output finite. The next whole block renders as usual.
+TEST (Clap, ANullChannelPointerIsNeverFollowed)
+{
+    REQUIRE_CLAP();
+    struct row
+    {
+        bool inplace, offline;
+        int nullinput, nulloutput; // -1: none
+    };
+    const row rows[] = { { false, true, 0, -1 },  { false, true, 1, -1 }, { false, true, -1, 0 }, { false, true, -1, 1 },
+                         { false, false, 1, -1 }, { false, false, -1, 0 }, { true, true, 0, 0 },  { true, false, 1, 1 },
+                         { false, true, 0, 1 } };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE ("in " + std::to_string (r.nullinput) + ", out " + std::to_string (r.nulloutput)
+                      + (r.inplace ? ", in place" : "") + (r.offline ? ", offline" : ", real time"));
+        claphost::host host;
+        claphost::instance p (plugin(), host);
+        ASSERT_TRUE (p.render->set (p.plugin, r.offline ? clap_render_offline : clap_render_realtime));
+        ASSERT_TRUE (p.activate (48000.0, 1, 256));
+        std::mt19937 random (5);
+        std::vector<float> left, right;
+        noise (left, right, 256, random);
+        std::vector<float> outleft (256, 0.0f), outright (256, 0.0f);
+        float* ins[2] = { left.data(), right.data() };
+        float* outs[2] = { r.inplace ? left.data() : outleft.data(), r.inplace ? right.data() : outright.data() };
+        if (r.nullinput >= 0)
+            ins[r.nullinput] = nullptr;
+        if (r.nulloutput >= 0)
+            outs[r.nulloutput] = nullptr;
+        clap_audio_buffer inbuffer { ins, nullptr, 2, 0, 0 };
+        clap_audio_buffer outbuffer { outs, nullptr, 2, 0, 0 };
+        claphost::inputevents none;
+        claphost::outputevents discard;
+        clap_process block {};
+        block.frames_count = 256;
+        block.audio_inputs = &inbuffer;
+        block.audio_outputs = &outbuffer;
+        block.audio_inputs_count = 1;
+        block.audio_outputs_count = 1;
+        block.in_events = none.get();
+        block.out_events = discard.get();
+        p.plugin->process (p.plugin, &block);
+        if (r.nulloutput < 0)
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    ASSERT_TRUE (std::isfinite (outs[c][i])) << "channel " << c << ", sample " << i;
+
+        noise (left, right, 256, random);
+        ASSERT_NE (p.process (left, right, 256, false), clap_process_error);
+        expectcleanoutput (p, 256);
+    }
 }
 
 TEST (Clap, FlushAndProcessSetTheSameValuesAndIgnoreForeignSpaces)

@@ -95,6 +95,53 @@ TEST (Parameters, NumbersBeyondTheDoubleRangeAreClamped)
     EXPECT_EQ (numbertext::leadingnumber ("1e-400"), 0.0);
 }
 
+// Both ends of every float parameter show a text that reads back as that end
+// (the vibrato speed's maximum shows as "4.8hz"); a decimal comma is a decimal
+// point ("2,5s" is what most of Europe types); the stepped parameters honour
+// an exponent; and a host asking for the text of a value that is not a number
+// gets the bottom's text.
+TEST (Parameters, EndsReadBackCommasAreDecimalPointsAndExponentsCount)
+{
+    struct pair
+    {
+        const floattotext& to;
+        const floatfromtext& from;
+    };
+    const pair pairs[] = { { tonormalized, fromnormalized }, { topercent, frompercent }, { tolength, fromlength },
+                           { tospeed, fromspeed },           { tocutoff, fromcutoff },   { toresonance, fromresonance } };
+    for (const auto& pr : pairs)
+        for (const float end : { 0.0f, 1.0f })
+            EXPECT_NEAR (pr.from (pr.to (end, 100)), end, 1e-6) << pr.to (end, 100);
+    EXPECT_LT (fromspeed ("4.7hz"), 1.0f);
+
+    struct comma
+    {
+        const floatfromtext& fn;
+        const char* withcomma;
+        const char* withpoint;
+    };
+    const comma commas[] = { { fromlength, "2,5s", "2.5s" },     { fromlength, "1,5", "1.5" },        { frompercent, "57,5%", "57.5%" },
+                             { fromcutoff, "1,5k", "1.5k" },     { fromnormalized, "0,25", "0.25" },  { fromspeed, "2,5hz", "2.5hz" },
+                             { fromresonance, "2,5", "2.5" },    { fromlength, "1,5e3ms", "1.5e3ms" } };
+    for (const auto& c : commas)
+        EXPECT_EQ (c.fn (c.withcomma), c.fn (c.withpoint)) << c.withcomma;
+    EXPECT_NEAR (fromlength ("2,5s"), std::sqrt (2400.0 / 5900.0), 1e-6);
+    EXPECT_EQ (numbertext::leadingnumber ("5,"), 5.0);
+    EXPECT_EQ (numbertext::leadingnumber ("5, 6"), 5.0);
+
+    EXPECT_EQ (fromqn ("1e1"), 10);
+    EXPECT_EQ (fromqn ("1e400"), 16);
+    EXPECT_EQ (fromqn ("2.5qn"), 2);
+    EXPECT_EQ (frompitch ("1.2e1 semitones"), 12);
+    EXPECT_EQ (frompitch ("-1e400"), -24);
+
+    VelloranAudioProcessor p;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ (p.apvts->getParameter ("lowpass")->getText (nan, 100), "20hz");
+    EXPECT_EQ (p.apvts->getParameter ("wet")->getText (nan, 100), "0.0%");
+    EXPECT_EQ (p.apvts->getParameter ("speed")->getText (std::numeric_limits<float>::infinity(), 100), "4.8hz");
+}
+
 // Random number-like texts: every converter gives a value in its range, and
 // the leading number is always finite.
 TEST (Parameters, FuzzedTextsStayInRange)

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 namespace
 {
 juce::String defaultcurvetexts()
@@ -199,4 +205,86 @@ TEST (Presets, FuzzedPastesKeepTheSlotValid)
             ASSERT_EQ (after, p.get_preset (0, ',')); // stable
         }
     }
+}
+
+namespace
+{
+std::vector<std::string> splitfields (const std::string& text) { return testsupport::split (text, ','); }
+using testsupport::isonenumber;
+} // namespace
+
+// A field damaged after its first digits is refused, not read as the number
+// it starts with; the slot keeps what it held.
+TEST (Presets, NumbersThatAreNotOneWholeNumberAreRefused)
+{
+    VelloranAudioProcessor p;
+    const auto fields = splitfields (p.get_preset (3, ',').toStdString());
+    struct row
+    {
+        size_t field;
+        const char* text;
+    };
+    const row rows[] = { { 0, "0x" },      { 1, "1707555224332#" }, { 2, "1a" },   { 5, "0.815#" },
+                         { 5, "0.8 15" },  { 5, " 0.815" },         { 5, "0.8.1" }, { 9, "0.65hz" },
+                         { 18, "3x" },     { 19, "0 " },            { 20, "0.5e" } };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (std::to_string (r.field) + ": " + r.text);
+        auto f = fields;
+        f[r.field] = r.text;
+        std::string text;
+        for (size_t k = 0; k < f.size(); ++k)
+            text += f[k] + (k + 1 < f.size() ? "," : "");
+        const auto before = p.get_preset (0, ',');
+        p.set_preset (juce::String::fromUTF8 (text.c_str()), 0, ',', true);
+        EXPECT_EQ (p.get_preset (0, ','), before);
+        EXPECT_TRUE (p.getdebugtext().endsWith ("Error loading saved data: stof") || p.getdebugtext().endsWith ("Error loading saved data: stoi")
+                     || p.getdebugtext().endsWith ("Error loading saved data: stoll"))
+            << p.getdebugtext();
+    }
+}
+
+// Every bit of real preset texts flipped in turn: a flip is refused with the
+// slot unchanged, or it loads a slot that copies back as the same fields but
+// for the flipped one, which then reads as one number before and after.
+TEST (Presets, ByteFlipsAreRefusedOrLoadExactly)
+{
+    VelloranAudioProcessor p;
+    int refused = 0, loaded = 0;
+    for (const int source : { 3, 6 })
+    {
+        const auto whole = p.get_preset (source, ',').toStdString();
+        for (size_t at = 0; at < whole.size(); ++at)
+        {
+            for (int bit = 0; bit < 8; ++bit)
+            {
+                auto flipped = whole;
+                flipped[at] = static_cast<char> (flipped[at] ^ (1 << bit));
+                SCOPED_TRACE ("program " + std::to_string (source) + ", byte " + std::to_string (at) + " bit " + std::to_string (bit));
+                const auto before = p.get_preset (0, ',');
+                const juce::String marker = "flip " + juce::String (static_cast<int> (at * 8) + bit);
+                p.debug (marker);
+                p.set_preset (juce::String::fromUTF8 (flipped.data(), static_cast<int> (flipped.size())), 0, ',', true);
+                const auto after = p.get_preset (0, ',').toStdString();
+                if (! p.getdebugtext().endsWith (" " + marker))
+                {
+                    ++refused;
+                    ASSERT_EQ (after, before.toStdString());
+                    continue;
+                }
+                ++loaded;
+                const auto in = splitfields (juce::String::fromUTF8 (flipped.data(), static_cast<int> (flipped.size())).trim().toStdString());
+                auto out = splitfields (after);
+                out.pop_back(); // after the last separator
+                // Fields after the eighth curve are ignored, as ever.
+                ASSERT_LE (out.size(), in.size());
+                for (size_t k = 0; k < out.size(); ++k)
+                    if (in[k] != out[k])
+                        ASSERT_TRUE (isonenumber (in[k]) && isonenumber (out[k]))
+                            << "field " << k << ": \"" << in[k] << "\" copied as \"" << out[k] << "\"";
+            }
+        }
+    }
+    EXPECT_GT (refused, 0);
+    EXPECT_GT (loaded, 0);
 }

@@ -183,6 +183,36 @@ TEST (RenderFiles, InterruptedRunsRemoveTheirTemporaryFile)
     }
 }
 
+// The output folder renamed while the run writes: the finished file cannot be
+// renamed into place, the run fails and says so, and its temporary file is
+// removed from the folder wherever it now is.
+TEST (RenderFiles, AnOutputFolderRenamedMidRunKeepsNoTemporaryFile)
+{
+    scratch s;
+    // Long enough to be caught while it renders (a few seconds at full speed).
+    ASSERT_TRUE (writeaudio (s.file ("in.wav"), testsignal (2, rate, 60.0), rate, 16));
+    ASSERT_TRUE (s.file ("o").createDirectory());
+    auto temporaryexists = [&s]
+    {
+        for (const auto& f : s.file ("o").findChildFiles (juce::File::findFiles, false, "*"))
+            if (f.getFileName().startsWith (".") && f.getFileName().endsWith (".tmp") && f.getSize() > 0)
+                return true;
+        return false;
+    };
+    rendertool::process run ({ rendertool::toolpath(), "-q", "in.wav", "o/out.wav" }, s.folder);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    while (! temporaryexists() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    ASSERT_TRUE (temporaryexists());
+    ::kill (run.id(), SIGSTOP);
+    ASSERT_TRUE (s.file ("o").moveFileTo (s.file ("p")));
+    ::kill (run.id(), SIGCONT);
+    const auto r = run.wait();
+    EXPECT_NE (r.code, 0) << r.output;
+    EXPECT_NE (r.output.find ("cannot rename the finished file into place"), std::string::npos) << r.output;
+    EXPECT_EQ (s.file ("p").findChildFiles (juce::File::findFiles, false, "*").size(), 0) << "a file was left behind";
+}
+
 TEST (RenderFiles, AFailedWriteSaysWhy)
 {
     scratch s;

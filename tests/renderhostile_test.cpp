@@ -8,6 +8,8 @@
 #include "tools/render/audioinput.h"
 #include "tools/render/options.h"
 #include "tools/render/rendererror.h"
+#include "tools/render/soundsetup.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -438,6 +440,55 @@ TEST (RenderHostile, NumbersBeyondTheDoubleRangeAreClamped)
     }
 }
 
+// --set reads a text as the editor and a host read it: a decimal comma is a
+// decimal point and the stepped parameters honour an exponent. Text after the
+// number that is not one of the parameter's units is a mistake on the command
+// line, not dropped.
+TEST (RenderHostile, SetTextsTakeCommasAndExponentsAndRefuseTrailingText)
+{
+    VelloranAudioProcessor p;
+    struct same
+    {
+        const char* id;
+        const char* text;
+        const char* as;
+    };
+    const same sames[] = { { "length", "1,5s", "1.5s" },   { "length", "1,5", "1500ms" }, { "sync", "1e1", "10" },
+                           { "sync", "1e400", "16" },      { "shimmerpitch", "-1e400", "-24" }, { "wet", "60,5%", "60.5%" },
+                           { "lowpass", "1,5 kHz", "1500hz" }, { "shimmerpitch", "7 semitones", "7" }, { "length", "2 s", "2000ms" } };
+    for (const auto& c : sames)
+    {
+        setparametertext (p, c.id, c.as);
+        const float expected = testsupport::plainvalue (p, c.id);
+        setparametertext (p, "length", "3s");
+        setparametertext (p, "sync", "3");
+        setparametertext (p, "shimmerpitch", "3");
+        setparametertext (p, "wet", "3%");
+        setparametertext (p, "lowpass", "300hz");
+        setparametertext (p, c.id, c.text);
+        EXPECT_EQ (testsupport::plainvalue (p, c.id), expected) << c.id << "=" << c.text;
+    }
+    const same refused[] = { { "length", "1,5x", "\"x\" after the number is not a unit of Length (it takes ms, s)" },
+                             { "length", "2 5", "\"5\" after the number" },
+                             { "density", "0.5s", "not a unit of Density (it takes a plain number)" },
+                             { "wet", "50%%", "\"%%\" after the number" },
+                             { "sync", "4qnx", "not a unit of Length (quarter note)" },
+                             { "depth", "0.5.5", "\".5\" after the number" } };
+    for (const auto& c : refused)
+    {
+        try
+        {
+            setparametertext (p, c.id, c.text);
+            ADD_FAILURE() << c.id << "=" << c.text << " was taken";
+        }
+        catch (const rendererror& e)
+        {
+            EXPECT_TRUE (e.usage) << c.text;
+            EXPECT_NE (std::string (e.what()).find (c.as), std::string::npos) << e.what();
+        }
+    }
+}
+
 // Rates print as they are: whole numbers without decimals; --help states the range.
 TEST (RenderHostile, UnsupportedRatesAreNamedWithTheRange)
 {
@@ -455,6 +506,35 @@ TEST (RenderHostile, UnsupportedRatesAreNamedWithTheRange)
     }
     const auto help = rendertool::run ({ "--help" }, s.folder);
     EXPECT_NE (help.output.find ("8000 to 768000"), std::string::npos) << help.output;
+}
+
+// An AIFF header's own rate and channel count are the ones named: a rate with
+// a fraction keeps it, and 65535 channels are not taken for -1.
+TEST (RenderHostile, AiffRatesAndChannelCountsAreNamedAsTheHeaderGivesThem)
+{
+    scratch s;
+    juce::AudioBuffer<float> unused;
+    const auto aiff = pcmfile ({ "", "x.aiff", 16, 2 }, testsignal (2, rate, 0.05), unused);
+    // The COMM chunk's fields: channels at byte 20, the rate (80-bit extended) at 28.
+    auto withrate = aiff;
+    int exponent = 0;
+    const double mantissa = std::frexp (7999.99, &exponent);
+    const auto bits = static_cast<uint64_t> (std::ldexp (mantissa, 64));
+    const int field = exponent - 1 + 16383;
+    auto* b = static_cast<uint8_t*> (withrate.getData());
+    b[28] = static_cast<uint8_t> (field >> 8);
+    b[29] = static_cast<uint8_t> (field & 0xff);
+    for (int k = 0; k < 8; ++k)
+        b[30 + k] = static_cast<uint8_t> (bits >> (56 - 8 * k));
+    ASSERT_TRUE (writebytes (s.file ("r.aiff"), withrate));
+    expectrefused (s, { "rate with a fraction", { "r.aiff", "out.wav" }, 1,
+                        "input r.aiff: unsupported sample rate 7999.99 (8000 to 768000 Hz)\n" });
+
+    auto manychannels = aiff;
+    static_cast<uint8_t*> (manychannels.getData())[20] = 0xff;
+    static_cast<uint8_t*> (manychannels.getData())[21] = 0xff;
+    ASSERT_TRUE (writebytes (s.file ("c.aiff"), manychannels));
+    expectrefused (s, { "65535 channels", { "c.aiff", "out.wav" }, 1, "input c.aiff: 65535 channels; at most 64 can be rendered\n" });
 }
 
 // A damaged state is refused with what is wrong, where, and what happened;
@@ -479,6 +559,8 @@ TEST (RenderHostile, StateAndPresetRefusalsSayWhatHappened)
     };
     ASSERT_TRUE (s.file ("points.state").replaceWithText (damaged (22, "0.5"), false, false, "\n"));      // program 1, volume curve, first x
     ASSERT_TRUE (s.file ("number.state").replaceWithText (damaged (5, "loud"), false, false, "\n"));      // program 1, dry
+    ASSERT_TRUE (s.file ("damaged.state").replaceWithText (damaged (6, "0.5#"), false, false, "\n"));     // program 1, wet
+    ASSERT_TRUE (s.file ("nan.state").replaceWithText (damaged (6, "nan"), false, false, "\n"));          // program 1, wet
     for (int cut = 1; cut <= 4; ++cut)
         ASSERT_TRUE (writebytes (s.file ("cut" + std::to_string (cut) + ".state"),
                                  juce::MemoryBlock (whole.data(), whole.size() - static_cast<size_t> (cut))));
@@ -492,6 +574,11 @@ TEST (RenderHostile, StateAndPresetRefusalsSayWhatHappened)
           "velloran-render: --state points.state: not a valid Velloran state (invalid point data in the Volume curve of program 1 (\"hall\")); nothing was rendered\n" },
         { "not a number", { "--state", "number.state", "in.wav", "out.wav" }, 1,
           "--state number.state: not a valid Velloran state (line 6 should hold a number); nothing was rendered\n" },
+        { "damaged number", { "--state", "damaged.state", "in.wav", "out.wav" }, 1,
+          "--state damaged.state: not a valid Velloran state (line 7 should hold a number); nothing was rendered\n" },
+        // The plug-in loads it with Wet at its default; the render would not be the sound saved.
+        { "value not a number", { "--state", "nan.state", "in.wav", "out.wav" }, 1,
+          "--state nan.state: not a valid Velloran state (the Wet value of program 1 (\"hall\") was not a number (line 7)); nothing was rendered\n" },
         { "state cut by 2", { "--state", "cut2.state", "in.wav", "out.wav" }, 1, "not a valid Velloran state (the state is cut short (line " },
         { "state cut by 3", { "--state", "cut3.state", "in.wav", "out.wav" }, 1, "not a valid Velloran state (the state is cut short (line " },
         { "state cut by 4", { "--state", "cut4.state", "in.wav", "out.wav" }, 1, "not a valid Velloran state (the state is cut short (line " },

@@ -9,6 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -60,6 +66,31 @@ void setflactotal (juce::MemoryBlock& data, uint64_t total)
     data[21] = static_cast<char> ((static_cast<unsigned char> (data[21]) & 0xf0u) | ((total >> 32) & 0x0fu));
     for (int k = 0; k < 4; ++k)
         data[22 + static_cast<size_t> (k)] = static_cast<char> ((total >> (8 * (3 - k))) & 0xffu);
+}
+
+void setbig32 (juce::MemoryBlock& data, size_t at, uint32_t value)
+{
+    for (int k = 0; k < 4; ++k)
+        data[at + static_cast<size_t> (k)] = static_cast<char> ((value >> (8 * (3 - k))) & 0xffu);
+}
+
+// The WAV as RF64: a ds64 chunk after "WAVE" holds the sizes (the data size
+// `datasize`), the RIFF and data size fields hold 0xFFFFFFFF.
+juce::MemoryBlock rf64 (const juce::MemoryBlock& wav, uint64_t datasize)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RF64", 4);
+    out.writeInt (-1);
+    out.write ("WAVEds64", 8);
+    out.writeInt (28);
+    out.writeInt64 (0);
+    out.writeInt64 (static_cast<juce::int64> (datasize));
+    out.writeInt64 (0);
+    out.writeInt (0);
+    out.write (static_cast<const char*> (wav.getData()) + 12, wav.getSize() - 12);
+    auto b = out.getMemoryBlock();
+    setwavdatasize (b, 0xffffffffu);
+    return b;
 }
 
 juce::MemoryBlock cut (const juce::MemoryBlock& data, size_t size)
@@ -149,6 +180,16 @@ TEST (RenderInput, TheFramesThatAreThereAreRendered)
         add ("WAV size too large", "large.wav", b, frames * 10, frames);
     }
     add ("WAV cut", "cut.wav", cut (wav, wavdata + 5000 * 2 + 1), frames, 5000);
+    {
+        auto b = aiff;
+        setbig32 (b, find (b, "COMM") + 10, 0xffffffffu); // the COMM chunk's frame count
+        add ("AIFF frames 0xFFFFFFFF", "streamed.aiff", b, 0xffffffffll, frames);
+        b = aiff;
+        setbig32 (b, find (b, "SSND") + 4, 8 + 4000 * 2); // the SSND chunk's size
+        add ("AIFF SSND smaller than COMM", "short.aiff", b, frames, 4000);
+    }
+    for (const uint64_t size : { uint64_t (1) << 63, ~uint64_t (0) })
+        add ("RF64 size beyond any file", size == ~uint64_t (0) ? "all.wav" : "half.wav", rf64 (wav, size), INT64_MAX / 2, frames);
     add ("AIFF cut", "cut.aiff", cut (aiff, aiff.getSize() - 6025 * 2), frames, 5000);
     {
         auto b = flac;
@@ -192,6 +233,67 @@ TEST (RenderInput, TheFramesThatAreThereAreRendered)
                         "input header.wav: the file holds no audio frames, though its header claims 11025 frames (0.25 s)" });
     expectrefused (s, { "FLAC header only", { "header.flac", "out2.wav" }, 1,
                         "input header.flac: the file holds no audio frames, though its header claims 11025 frames (0.25 s)" });
+
+    // An SSND offset beyond the chunk would make header bytes the first frames.
+    auto offset = aiff;
+    setbig32 (offset, find (offset, "SSND") + 8, 0xfffffff0u);
+    ASSERT_TRUE (s.file ("offset.aiff").replaceWithData (offset.getData(), offset.getSize()));
+    expectrefused (s, { "SSND offset beyond its chunk", { "offset.aiff", "out2.wav" }, 1,
+                        "input offset.aiff: the sound data chunk (SSND) says its frames start 4294967280 bytes in, beyond its own end" });
+}
+
+// Frames are counted from the header and the file's size, never by mapping
+// the data: a valid 4 GB WAV (sparse, silent) is taken whole under an
+// address-space limit below its size. A file-size limit ends the render once
+// it writes; that it got there is what counts.
+TEST (RenderInput, ALargeInputIsCountedUnderAnAddressSpaceLimit)
+{
+    scratch s;
+    auto header = silentwav (1, 0);
+    setwavdatasize (header, 4000000000u);
+    const auto big = s.file ("big.wav");
+    ASSERT_TRUE (big.replaceWithData (header.getData(), header.getSize()));
+    std::error_code error;
+    std::filesystem::resize_file (big.getFullPathName().toStdString(), header.getSize() + 4000000000u, error);
+    ASSERT_FALSE (error) << error.message();
+    rendertool::process tool ({ "/bin/sh", "-c", "ulimit -v 3000000; ulimit -f 256; exec \"$0\" -q --no-tail big.wav out.wav",
+                                rendertool::toolpath() },
+                              s.folder);
+    const auto r = tool.wait (300);
+    EXPECT_EQ (r.output.find ("holds no audio frames"), std::string::npos) << r.output;
+    EXPECT_EQ (r.signal, SIGXFSZ) << r.output;
+    EXPECT_FALSE (s.file ("out.wav").exists());
+    big.deleteFile();
+}
+
+// A name is bytes: an input whose name, or whose folder's name, is not UTF-8
+// is read as any other file.
+TEST (RenderInput, NamesThatAreNotUtf8AreRead)
+{
+    scratch s;
+    ASSERT_TRUE (writeaudio (s.file ("in.wav"), testsignal (1, rate, 0.1), rate, 16));
+    const auto bytes = bytesof (s.file ("in.wav"));
+    const std::string folder = s.folder.getFullPathName().toStdString();
+    const std::string name = "caf\xe9.wav", subfolder = "d\xe9", inside = subfolder + "/in.wav";
+    ASSERT_EQ (::mkdir ((folder + "/" + subfolder).c_str(), 0755), 0);
+    for (const auto& path : { name, inside })
+    {
+        std::ofstream out (folder + "/" + path, std::ios::binary);
+        out.write (static_cast<const char*> (bytes.getData()), static_cast<std::streamsize> (bytes.getSize()));
+        ASSERT_TRUE (out.good()) << path;
+    }
+    const auto expected = rendertool::run ({ "-q", "--no-tail", "in.wav", "a.wav" }, s.folder);
+    ASSERT_EQ (expected.code, 0) << expected.output;
+    for (const auto& path : { name, inside })
+    {
+        const auto r = rendertool::run ({ "-q", "--no-tail", path, "b.wav" }, s.folder);
+        EXPECT_EQ (r.code, 0) << r.output;
+        EXPECT_TRUE (bytesof (s.file ("a.wav")) == bytesof (s.file ("b.wav"))) << r.output;
+        s.file ("b.wav").deleteFile();
+    }
+    ::unlink ((folder + "/" + name).c_str());
+    ::unlink ((folder + "/" + inside).c_str());
+    ::rmdir ((folder + "/" + subfolder).c_str());
 }
 
 TEST (RenderInput, AtMost64Channels)

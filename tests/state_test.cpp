@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 namespace
 {
 juce::MemoryBlock save (VelloranAudioProcessor& p)
@@ -146,7 +152,7 @@ TEST (State, DamagedFieldsAreRefusedOrMended)
     }
     {
         auto l = lines;
-        l.set (5, "nan"); // slot 0, dry
+        l.set (5, "0.5#"); // slot 0, dry
         auto q = load (l);
         EXPECT_TRUE (lastline (*q).endsWith ("Error loading saved data: stof (line 6); the state was refused and nothing changed"))
             << q->getdebugtext();
@@ -422,4 +428,150 @@ TEST (CurveEdits, OperateOnTheSelectedCurve)
     p.insertpoint (0.5f, 0.5f);
     p.movepoint (1, 3.0f, -1.0f);
     EXPECT_EQ (p.copycurve(), "3,0,1,0.5,1,0,0.5,1,0,0.5,");
+}
+
+namespace
+{
+std::string statetext (VelloranAudioProcessor& p)
+{
+    const auto chunk = save (p);
+    return std::string (static_cast<const char*> (chunk.getData()), chunk.getSize());
+}
+
+// A fresh instance's state with a few programs edited, so that the values
+// and curves are not all the factory's.
+std::string realstate()
+{
+    VelloranAudioProcessor p;
+    p.setCurrentProgram (6);
+    testsupport::setplain (p, "wet", 0.0994f);
+    testsupport::setplain (p, "lowpass", 0.785f);
+    p.changeProgramName (0, juce::String::fromUTF8 ("hall \xe6\x98\xa5"));
+    p.selectedslot = 2;
+    return statetext (p);
+}
+
+std::vector<std::string> splitlines (const std::string& text) { return testsupport::split (text, '\n'); }
+using testsupport::isonenumber;
+} // namespace
+
+// A value line that a host's NaN reached (an earlier version wrote it as
+// "nan"): the state loads, that value alone takes its default, the log says
+// which one, and the state saved afterwards holds a number again.
+TEST (State, NonFiniteValuesLoadAtTheirDefaultsAndAreLogged)
+{
+    const auto whole = realstate();
+    auto lines = splitlines (whole);
+    // Program 1 starts at line 4: name, seed, then the values; program 7 (the
+    // current one) after six programs of the same length as program 1 or not,
+    // so its lines are found from the saved text of the instance.
+    for (const char* bad : { "nan", "-nan", "inf", "-inf", "NAN", "Infinity" })
+    {
+        SCOPED_TRACE (bad);
+        auto l = lines;
+        l[5] = bad;  // program 1, Dry (line 6)
+        l[11] = bad; // program 1, Vibrato speed (line 12)
+        std::string text;
+        for (size_t k = 0; k + 1 < l.size(); ++k)
+            text += l[k] + "\n";
+        text += l.back();
+        VelloranAudioProcessor q;
+        VelloranAudioProcessor::stateproblems problems;
+        ASSERT_TRUE (q.loadstate (text.data(), static_cast<int> (text.size()), false, &problems)) << problems.error;
+        ASSERT_EQ (problems.resetvalues.size(), 2);
+        EXPECT_EQ (problems.resetvalues[0], juce::String::fromUTF8 ("The Dry value of program 1 (\"hall \xe6\x98\xa5\") was not a number (line 6)"));
+        EXPECT_TRUE (q.getdebugtext().contains (juce::String::fromUTF8 ("Error loading saved data: The Vibrato speed value of program 1 (\"hall \xe6\x98\xa5\") was not "
+                                                "a number (line 12); that value was set to its default")))
+            << q.getdebugtext();
+        EXPECT_EQ (q.presets[0].values[paramindex::dry].load(), 1.0f);
+        EXPECT_EQ (q.presets[0].values[paramindex::speed].load(), 0.65f);
+        // Everything else of the state is kept.
+        auto expected = lines;
+        expected[5] = "1";
+        expected[11] = "0.65";
+        EXPECT_EQ (splitlines (statetext (q)), expected);
+    }
+}
+
+// A number that is damaged but still starts with digits is refused like a cut
+// state, wherever it stands: nothing changes.
+TEST (State, NumbersThatAreNotOneWholeNumberAreRefused)
+{
+    const auto whole = realstate();
+    const auto lines = splitlines (whole);
+    struct row
+    {
+        size_t line; // 0-based
+        const char* text;
+    };
+    const row rows[] = {
+        { 0, "0x" },        { 1, "6 " },     { 2, "2#" },       { 4, "1707551331622x" }, { 6, "0.5#" },
+        { 6, "0.0994x" },   { 6, " 0.57" },  { 6, "0.57\r" },   { 6, "0,57" },           { 6, "0.5.7" },
+        { 6, "5e" },        { 6, "0x1p-1" }, { 6, "+-0.57" },   { 21, "3a" },            { 22, "0 " },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (std::to_string (r.line + 1) + ": " + r.text);
+        auto l = lines;
+        l[r.line] = r.text;
+        std::string text;
+        for (size_t k = 0; k + 1 < l.size(); ++k)
+            text += l[k] + "\n";
+        text += l.back();
+        VelloranAudioProcessor q;
+        const auto before = statetext (q);
+        VelloranAudioProcessor::stateproblems problems;
+        EXPECT_FALSE (q.loadstate (text.data(), static_cast<int> (text.size()), false, &problems));
+        EXPECT_EQ (problems.line, static_cast<int> (r.line + 1));
+        EXPECT_EQ (statetext (q), before);
+    }
+}
+
+// Every bit of the first programs of a real state flipped in turn: a flip is
+// refused with nothing changed, or it loads a state that saves back the same
+// lines, but for the flipped one, which then reads as one number before and
+// after (a value outside its range is limited to it, another spelling of a
+// number is written in the plug-in's own).
+TEST (State, ByteFlipsAreRefusedOrLoadExactly)
+{
+    const auto whole = realstate();
+    const auto lines = splitlines (whole);
+    VelloranAudioProcessor q;
+    ASSERT_TRUE (q.loadstate (whole.data(), static_cast<int> (whole.size())));
+    const size_t span = std::min<size_t> (whole.size(), 900);
+    int refused = 0, loaded = 0;
+    for (size_t at = 0; at < span; ++at)
+    {
+        for (int bit = 0; bit < 8; ++bit)
+        {
+            auto flipped = whole;
+            flipped[at] = static_cast<char> (flipped[at] ^ (1 << bit));
+            SCOPED_TRACE ("byte " + std::to_string (at) + " bit " + std::to_string (bit));
+            const auto before = statetext (q);
+            VelloranAudioProcessor::stateproblems problems;
+            if (! q.loadstate (flipped.data(), static_cast<int> (flipped.size()), false, &problems))
+            {
+                ++refused;
+                ASSERT_EQ (statetext (q), before);
+                continue;
+            }
+            ++loaded;
+            const auto after = statetext (q);
+            // Back to the whole state for the next flip.
+            ASSERT_TRUE (q.loadstate (whole.data(), static_cast<int> (whole.size())));
+            if (! problems.resetcurves.isEmpty() || ! problems.resetvalues.isEmpty())
+                continue; // said what it changed
+            const auto in = splitlines (flipped.substr (0, flipped.find ('\0')));
+            const auto out = splitlines (after.substr (0, after.size() - 1));
+            ASSERT_LE (out.size(), in.size());
+            for (size_t k = 0; k < out.size(); ++k)
+            {
+                if (in[k] == out[k])
+                    continue;
+                ASSERT_TRUE (isonenumber (in[k]) && isonenumber (out[k])) << "line " << k + 1 << ": \"" << in[k] << "\" saved as \"" << out[k] << "\"";
+            }
+        }
+    }
+    EXPECT_GT (refused, 0);
+    EXPECT_GT (loaded, 0);
 }

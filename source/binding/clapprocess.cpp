@@ -61,6 +61,10 @@ clap_process_status instance::process (const clap_process& p)
             for (int d = 0; d < channelcount && inputs[c] != nullptr; ++d)
                 crossed = crossed || (d != c && inputs[c] == channels[d]);
         throughscratch = crossed || channelcount > viewchannels;
+        // A host that breaks the contract may leave a channel without its
+        // buffer: the block is not rendered (its events still apply).
+        if (std::find (channels, channels + channelcount, nullptr) != channels + channelcount)
+            channelcount = 0;
     }
 
     // Host events at their sample position: the block is split there.

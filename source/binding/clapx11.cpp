@@ -11,6 +11,14 @@ namespace
 {
 Display* connection = nullptr;
 
+// Set by the error handler installed for the length of one check.
+bool failed = false;
+int noteerror (Display*, XErrorEvent*)
+{
+    failed = true;
+    return 0;
+}
+
 // Every atom JUCE's X11 window code looks up only if it exists (JUCE 7).
 const char* const wmatoms[] = {
     "WM_PROTOCOLS",
@@ -70,5 +78,21 @@ bool settransient (unsigned long window, unsigned long owner)
     XSetTransientForHint (connection, window, owner);
     XFlush (connection);
     return true;
+}
+bool windowexists (unsigned long window)
+{
+    if (connection == nullptr || window == 0)
+        return false;
+    // Asking about a window that does not exist raises BadWindow, which ends
+    // a process under Xlib's default handler: a handler of our own takes it
+    // for the length of the question, and the one before is put back.
+    XSync (connection, False);
+    failed = false;
+    const auto previous = XSetErrorHandler (noteerror);
+    XWindowAttributes attributes {};
+    const Status status = XGetWindowAttributes (connection, window, &attributes);
+    XSync (connection, False);
+    XSetErrorHandler (previous);
+    return status != 0 && ! failed;
 }
 } // namespace velloranclap::x11

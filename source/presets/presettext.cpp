@@ -11,7 +11,7 @@ juce::String VelloranAudioProcessor::get_preset (int index, char separator)
     const auto& slot = presets[static_cast<size_t> (index)];
     std::string text = std::to_string (presetversion) + separator + std::to_string (slot.seed.load()) + separator;
     for (int j = 0; j < paramcount; ++j)
-        text += numbertext::formatfloat (slot.values[static_cast<size_t> (j)]) + separator;
+        text += numbertext::formatfloat (storedvalue (j, slot.values[static_cast<size_t> (j)])) + separator;
     {
         const std::lock_guard<curveguard> guard (curvelock);
         for (const auto& c : slot.curves)

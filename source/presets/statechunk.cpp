@@ -19,6 +19,7 @@
 #include "source/processor/VelloranAudioProcessor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace
@@ -58,7 +59,7 @@ std::string VelloranAudioProcessor::slottext (int k) const
     const auto& slot = presets[static_cast<size_t> (k)];
     std::string text = programname (slot.name).toStdString() + "\n" + std::to_string (slot.seed.load()) + "\n";
     for (int j = 0; j < paramcount; ++j)
-        text += numbertext::formatfloat (slot.values[static_cast<size_t> (j)]) + "\n";
+        text += numbertext::formatfloat (storedvalue (j, slot.values[static_cast<size_t> (j)])) + "\n";
     for (const auto& c : slot.curves)
         text += c.tostring ('\n');
     return text;
@@ -98,7 +99,7 @@ VelloranAudioProcessor::parsedstate VelloranAudioProcessor::parsestate (lineread
     if (first == programline)
     {
         state.oneprogram = true;
-        state.slots.push_back (parsestateslot (lines, currentpreset.load(), state.resetcurves));
+        state.slots.push_back (parsestateslot (lines, currentpreset.load(), state.resets));
     }
     else
     {
@@ -106,26 +107,39 @@ VelloranAudioProcessor::parsedstate VelloranAudioProcessor::parsestate (lineread
         state.currentpreset = std::clamp (numbertext::readint (lines.next()), 0, programcount - 1);
         state.selectedslot = std::clamp (numbertext::readint (lines.next()), 0, 4);
         for (int k = 0; k < programcount; ++k)
-            state.slots.push_back (parsestateslot (lines, k, state.resetcurves));
+            state.slots.push_back (parsestateslot (lines, k, state.resets));
     }
     if (! lines.lastended())
         throw std::invalid_argument ("the state is cut short");
     return state;
 }
 
-pluginpreset VelloranAudioProcessor::parsestateslot (linereader& lines, int k, juce::StringArray& resetcurves) const
+pluginpreset VelloranAudioProcessor::parsestateslot (linereader& lines, int k, stateresets& resets) const
 {
     pluginpreset slot;
     slot.name = nameline (lines.next());
     slot.seed = numbertext::readint64 (lines.next());
     for (int j = 0; j < paramcount; ++j)
-        slot.values[static_cast<size_t> (j)] = clampedvalue (j, numbertext::readfloat (lines.next()));
+    {
+        const auto line = lines.next();
+        auto& value = slot.values[static_cast<size_t> (j)];
+        // Written by an earlier version that let a host's NaN through: the
+        // value alone is lost, not the state.
+        if (numbertext::isnonfinite (line))
+        {
+            value = pots.pots[static_cast<size_t> (j)].defaultvalue;
+            resets.values.add ("The " + pots.pots[static_cast<size_t> (j)].name + " value of " + programlabel (k, slot.name)
+                               + " was not a number (line " + juce::String (lines.linenumber()) + ")");
+        }
+        else
+            value = clampedvalue (j, numbertext::readfloat (line));
+    }
     for (size_t c = 0; c < static_cast<size_t> (curveindex::count); ++c)
     {
         auto points = readstatecurve (lines);
         if (! curve::isvalid (points))
         {
-            resetcurves.add ("Invalid point data in the " + curvetitle (static_cast<int> (c)) + " curve of "
+            resets.curves.add ("Invalid point data in the " + curvetitle (static_cast<int> (c)) + " curve of "
                              + programlabel (k, slot.name));
             points = curve (pots.curves[c].defaultcurve, ',').points;
         }
@@ -133,6 +147,13 @@ pluginpreset VelloranAudioProcessor::parsestateslot (linereader& lines, int k, j
         slot.curves.back().points = std::move (points);
     }
     return slot;
+}
+
+// What the saved state and the preset text hold for a value: one that is not
+// finite (none should reach a slot) is written as the default, never as "nan".
+float VelloranAudioProcessor::storedvalue (int j, float value) const
+{
+    return std::isfinite (value) ? value : pots.pots[static_cast<size_t> (j)].defaultvalue;
 }
 
 float VelloranAudioProcessor::clampedvalue (int j, float value) const
@@ -161,14 +182,26 @@ std::vector<point> VelloranAudioProcessor::readstatecurve (linereader& lines)
 bool VelloranAudioProcessor::loadstate (const void* data, int sizeInBytes, bool currentprogramonly, stateproblems* problems)
 {
     std::string text;
+    bool utf8 = true;
     if (data != nullptr && sizeInBytes > 0)
-        text = juce::String::createStringFromData (data, sizeInBytes).toStdString();
+    {
+        // Reading ends at the first zero byte. The plug-in writes UTF-8 only;
+        // bytes that are not (one damaged byte in a name) would have the whole
+        // chunk decoded as another encoding, every other name changed with it.
+        const auto* bytes = static_cast<const char*> (data);
+        const auto length = static_cast<int> (std::find (bytes, bytes + sizeInBytes, '\0') - bytes);
+        utf8 = juce::CharPointer_UTF8::isValidString (bytes, length);
+        if (utf8)
+            text = juce::String::createStringFromData (data, sizeInBytes).toStdString();
+    }
 
     stateproblems found;
     parsedstate state;
     linereader lines (text);
     try
     {
+        if (! utf8)
+            throw std::invalid_argument ("the state is not UTF-8 text");
         state = parsestate (lines);
     }
     catch (const std::exception& e)
@@ -208,9 +241,12 @@ bool VelloranAudioProcessor::loadstate (const void* data, int sizeInBytes, bool 
         currentpreset = state.currentpreset;
         selectedslot = state.selectedslot;
     }
-    for (const auto& reset : state.resetcurves)
+    for (const auto& reset : state.resets.curves)
         debug ("Error loading saved data: " + reset + "; that curve was reset to its default");
-    found.resetcurves = state.resetcurves;
+    for (const auto& reset : state.resets.values)
+        debug ("Error loading saved data: " + reset + "; that value was set to its default");
+    found.resetcurves = state.resets.curves;
+    found.resetvalues = state.resets.values;
     if (problems != nullptr)
         *problems = found;
     applycurrentslot (true);

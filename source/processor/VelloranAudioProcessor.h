@@ -90,6 +90,10 @@ public:
         // Curves that broke the curve rules and were reset to their defaults:
         // "Invalid point data in the Volume curve of program 1 ("hall")".
         juce::StringArray resetcurves;
+        // Values that were not numbers ("nan" or "inf" on a value line) and
+        // were set to their defaults: "The Dry value of program 1 ("hall") was
+        // not a number (line 7)".
+        juce::StringArray resetvalues;
     };
     // Loads a state chunk (host thread). The whole chunk is read before anything
     // changes: a chunk that does not read, or is cut short (its last line
@@ -240,6 +244,10 @@ private:
     void restoreslot (const juce::String& backup, const pluginpreset& saved, int index);
     // Replaces what breaks the curve invariants or is not finite by defaults.
     void sanitiseslot (pluginpreset& slot);
+    struct stateresets
+    {
+        juce::StringArray curves, values;
+    };
     struct parsedstate
     {
         int currentpreset = 0;
@@ -247,16 +255,17 @@ private:
         // A program chunk: one slot, no current program or selection.
         bool oneprogram = false;
         std::vector<pluginpreset> slots;
-        // Curves replaced by their defaults, for the log.
-        juce::StringArray resetcurves;
+        // Curves and values replaced by their defaults, for the log.
+        stateresets resets;
     };
     parsedstate parsestate (linereader& lines) const;
     // Slot `k`'s lines (name, seed, values, curves); throws on a bad number.
-    pluginpreset parsestateslot (linereader& lines, int k, juce::StringArray& resetcurves) const;
+    pluginpreset parsestateslot (linereader& lines, int k, stateresets& resets) const;
     // Slot `k` as state lines (the caller holds the curve guard).
     std::string slottext (int k) const;
     static std::vector<point> readstatecurve (linereader& lines);
     float clampedvalue (int parameterindex, float value) const;
+    float storedvalue (int parameterindex, float value) const;
 
     // Audio thread.
     void processpiece (juce::AudioBuffer<float>& buffer, int start, int length);

@@ -13,10 +13,14 @@ void VelloranAudioProcessor::parameterChanged (const juce::String& parameterID, 
     int j = 0;
     while (j < paramcount && pots.pots[static_cast<size_t> (j)].id != parameterID)
         ++j;
-    if (j == paramcount)
+    // A host's broken automation lane, modulator or script can send a value
+    // that is not a number (the LV2 and VST3 wrappers pass it on as it came):
+    // it is ignored, so that it reaches neither the audio path nor the saved
+    // state. A number beyond the range is limited to it.
+    if (j == paramcount || ! std::isfinite (newValue))
         return;
 
-    presets[static_cast<size_t> (currentpreset.load())].values[static_cast<size_t> (j)] = newValue;
+    presets[static_cast<size_t> (currentpreset.load())].values[static_cast<size_t> (j)] = clampedvalue (j, newValue);
     takevalue (j);
     if (parameterID.startsWith ("curve"))
         requestrebuild();

@@ -12,7 +12,12 @@ namespace
 {
 bool contains (const juce::String& text, const char* part) { return text.containsIgnoreCase (part); }
 double number (const juce::String& text) { return numbertext::leadingnumber (text.toStdString()); }
-int integer (const juce::String& text) { return numbertext::leadinginteger (text.toStdString()); }
+// The leading number as a whole number toward zero ("1e1" is 10, "2.5" is 2),
+// limited to `low`..`high`.
+int integer (const juce::String& text, int low, int high)
+{
+    return static_cast<int> (std::clamp (std::trunc (number (text)), static_cast<double> (low), static_cast<double> (high)));
+}
 
 // Clamps to 0..1; a result that is not a number (root or log at or below 0) is 0.
 float unit (double v)
@@ -57,14 +62,21 @@ const floatfromtext fromlength = [] (const juce::String& t)
 };
 
 const inttotext toqn = [] (int v, int) { return v <= 0 ? juce::String ("off") : juce::String (v) + "qn"; };
-const intfromtext fromqn = [] (const juce::String& t) { return contains (t, "f") ? 0 : std::clamp (integer (t), 0, 16); };
+const intfromtext fromqn = [] (const juce::String& t) { return contains (t, "f") ? 0 : integer (t, 0, 16); };
 
 const floattotext tospeed = [] (float v, int)
 {
     const float a = 2.0f * v + 0.2f;
     return fixed (static_cast<double> (a) * static_cast<double> (a), 1) + "hz";
 };
-const floatfromtext fromspeed = [] (const juce::String& t) { return unit ((std::sqrt (number (t)) - 0.2) * 0.5); };
+// The maximum (4.84 Hz) shows as "4.8hz": that text, and every frequency from
+// it up, gives the maximum, so that the top of the range reads back as itself.
+const floatfromtext fromspeed = [] (const juce::String& t)
+{
+    static const double shownmaximum = number (tospeed (1.0f, 0));
+    const double hz = number (t);
+    return hz >= shownmaximum ? 1.0f : unit ((std::sqrt (hz) - 0.2) * 0.5);
+};
 
 const floattotext tocutoff = [] (float v, int)
 {
@@ -88,19 +100,42 @@ const inttotext topitch = [] (int v, int maxlength)
         return juce::String ("off");
     return juce::String (v) + (maxlength >= 12 ? " semitones" : "st");
 };
-const intfromtext frompitch = [] (const juce::String& t) { return contains (t, "f") ? 0 : std::clamp (integer (t), -24, 24); };
+const intfromtext frompitch = [] (const juce::String& t) { return contains (t, "f") ? 0 : integer (t, -24, 24); };
+juce::StringArray units (int j)
+{
+    switch (j)
+    {
+        case paramindex::dry:
+        case paramindex::wet: return { "%" };
+        case paramindex::length: return { "ms", "s" };
+        case paramindex::sync: return { "qn" };
+        case paramindex::speed: return { "hz" };
+        case paramindex::highpass:
+        case paramindex::lowpass: return { "hz", "khz", "k" };
+        case paramindex::shimmerpitch: return { "st", "semitones", "semitone" };
+        default: return {};
+    }
+}
 } // namespace valuetext
 
 namespace
 {
 using namespace valuetext;
 
+// A host may ask for the text of any value it holds, one that is not a
+// number included (VST3 passes the host's value on as it came): the text is
+// that of the nearest value in the range, the bottom for one that is not a number.
+floattotext inrange (const floattotext& totext)
+{
+    return [totext] (float v, int maxlength) { return totext (std::isnan (v) ? 0.0f : std::clamp (v, 0.0f, 1.0f), maxlength); };
+}
+
 std::unique_ptr<juce::RangedAudioParameter> floatparameter (const char* id, const char* name, float defaultvalue,
                                                             const floattotext& totext, const floatfromtext& fromtext)
 {
     return std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (0.0f, 1.0f), defaultvalue,
-        juce::AudioParameterFloatAttributes().withStringFromValueFunction (totext).withValueFromStringFunction (fromtext));
+        juce::AudioParameterFloatAttributes().withStringFromValueFunction (inrange (totext)).withValueFromStringFunction (fromtext));
 }
 
 // JUCE's integer parameter calls itself continuous (isDiscrete is false), so

@@ -45,6 +45,11 @@ extern const floatfromtext fromnormalized, frompercent, fromlength, fromspeed, f
 extern const inttotext toqn, topitch;
 extern const intfromtext fromqn, frompitch;
 
+// The units parameter j's text may carry after its number (any case, with or
+// without a space): "%" for dry and wet, "ms" and "s" for length, none for
+// density, depth and the resonances.
+juce::StringArray units (int j);
+
 // Fixed-point text with `decimals` digits, the last one rounded half up.
 juce::String fixed (double value, int decimals);
 } // namespace valuetext

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <thread>
 
 namespace
@@ -103,5 +106,26 @@ juce::AudioBuffer<float> process (VelloranAudioProcessor& p, const juce::AudioBu
     juce::MidiBuffer midi;
     p.processBlock (buffer, midi);
     return buffer;
+}
+std::vector<std::string> split (const std::string& text, char separator)
+{
+    std::vector<std::string> pieces;
+    size_t at = 0;
+    while (at <= text.size())
+    {
+        const auto end = std::min (text.find (separator, at), text.size());
+        pieces.push_back (text.substr (at, end - at));
+        at = end + 1;
+    }
+    return pieces;
+}
+
+bool isonenumber (const std::string& field)
+{
+    if (field.empty() || std::isspace (static_cast<unsigned char> (field[0])))
+        return false;
+    char* end = nullptr;
+    const double v = std::strtod (field.c_str(), &end);
+    return end == field.c_str() + field.size() && std::isfinite (v);
 }
 } // namespace testsupport

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace testsupport
 {
@@ -34,6 +36,14 @@ juce::AudioBuffer<float> noise (int channels, int samples, int seed);
 
 // A cleared buffer (JUCE leaves a new buffer's samples undefined).
 juce::AudioBuffer<float> silence (int channels, int samples);
+
+// The pieces of `text` between separators, the one after the last included
+// (empty when the text ends with a separator).
+std::vector<std::string> split (const std::string& text, char separator);
+
+// The whole field is one finite number as the C library reads it: nothing
+// before it (not even white space) and nothing after it.
+bool isonenumber (const std::string& field);
 
 // Processes one block of `input` (copied) and returns the output.
 juce::AudioBuffer<float> process (VelloranAudioProcessor& p, const juce::AudioBuffer<float>& input);

@@ -1,10 +1,13 @@
 // The VST3 plug-in as a host sees it: the built bundle loaded through JUCE's
 // own VST3 hosting (a separate copy of JUCE in this executable), which reads
 // the step count, the value texts and the program list the plug-in reports.
+#include "tests/support/hostilevalues.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -236,5 +239,95 @@ TEST (Vst3Presets, EveryProgramHasAPresetFileThatLoads)
         const std::string text (static_cast<const char*> (chunk.getData()), chunk.getSize());
         EXPECT_EQ (text.rfind ("0\n0\n", 0), 0u) << "current program 0";
         EXPECT_NE (text.find ("\n" + slot), std::string::npos);
+    }
+}
+
+namespace
+{
+juce::MemoryBlock savedstate (juce::AudioPluginInstance& p)
+{
+    juce::MemoryBlock chunk;
+    p.getStateInformation (chunk);
+    return chunk;
+}
+} // namespace
+
+// The table of values a broken host sends (tests/support/hostilevalues.h),
+// each parameter in turn, offline and in real time: the host survives, the
+// output stays finite, and the state saved afterwards loads in a new instance
+// to the same state.
+TEST_F (Vst3, HostileParameterValuesNeitherEndTheHostNorReachTheState)
+{
+    for (const bool offline : { true, false })
+    {
+        for (const auto& v : hostilevalues::values)
+        {
+            SCOPED_TRACE (std::string (v.name) + (offline ? ", offline" : ", real time"));
+            SetUp();
+            plugin->setNonRealtime (offline);
+            plugin->prepareToPlay (48000.0, 512);
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            juce::Random random (5);
+            for (const char* name : hostilevalues::names)
+            {
+                SCOPED_TRACE (name);
+                ASSERT_EQ (byname.count (name), 1u);
+                byname[name]->setValue (static_cast<float> (v.value));
+                for (int k = 0; k < 8; ++k)
+                {
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < 512; ++i)
+                            buffer.setSample (c, i, random.nextFloat() - 0.5f);
+                    plugin->processBlock (buffer, midi);
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < 512; ++i)
+                            ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << "block " << k << ", sample " << i;
+                }
+            }
+            plugin->releaseResources();
+            const auto state = savedstate (*plugin);
+
+            juce::VST3PluginFormat format;
+            juce::OwnedArray<juce::PluginDescription> found;
+            format.findAllTypesForFile (found, juce::File (VELLORAN_VST3_BUNDLE).getFullPathName());
+            ASSERT_EQ (found.size(), 1);
+            juce::String error;
+            auto other = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+            ASSERT_NE (other, nullptr) << error;
+            other->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+            EXPECT_EQ (savedstate (*other), state);
+            TearDown();
+        }
+    }
+}
+
+// What a host passes at setup: any rate (0 to beyond 768 kHz) and largest
+// blocks from 0 to a million frames. The host goes on, and a block processed
+// afterwards comes back finite. (JUCE's VST3 wrapper sizes its own buffers by
+// the announced largest block before the plug-in hears of it, so INT32_MAX
+// is not among them.)
+TEST_F (Vst3, AnyRateAndBlockSizeAtSetupLeavesTheHostRunning)
+{
+    juce::MidiBuffer midi;
+    juce::Random random (9);
+    for (const double rate : { 0.0, 1.0, 7999.0, 44100.0, 768000.0, 1.0e7 })
+    {
+        for (const int maxblock : { 0, 1, 512, 1 << 20 })
+        {
+            SCOPED_TRACE (std::to_string (rate) + " Hz, largest block " + std::to_string (maxblock));
+            plugin->prepareToPlay (rate, maxblock);
+            // A block no longer than the host announced.
+            const int frames = std::min (maxblock, 64);
+            juce::AudioBuffer<float> buffer (2, frames);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < frames; ++i)
+                    buffer.setSample (c, i, random.nextFloat() - 0.5f);
+            plugin->processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < frames; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+            plugin->releaseResources();
+        }
     }
 }

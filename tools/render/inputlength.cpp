@@ -7,19 +7,31 @@
 
 namespace
 {
-// Maps the sample data's bytes (the map is cut at the file's end) and counts
-// the whole frames in them; no data byte in the file fails to map: 0 frames.
-int64_t mappedlength (juce::AudioFormat& format, const juce::File& file)
+// Where a memory-mapped reader's sample data starts and how long a frame is:
+// JUCE keeps both to itself, and this reads them without mapping anything.
+struct mappedfields : juce::MemoryMappedAudioFormatReader
+{
+    static int64_t datastart (const juce::MemoryMappedAudioFormatReader& r) { return r.*(&mappedfields::dataChunkStart); }
+    static int framebytes (const juce::MemoryMappedAudioFormatReader& r) { return r.*(&mappedfields::bytesPerFrame); }
+};
+
+// The whole frames between the start of the sample data and the end of the
+// file, at most the header's count when it gives a usable one (an RF64 size
+// of 2^63 or 2^64 - 1 reaches JUCE's reader as a negative count or none).
+// Nothing is mapped: a 4 GB file counts under any address-space limit.
+int64_t counteddatalength (juce::AudioFormat& format, const juce::File& file)
 {
     std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format.createMemoryMappedReader (file));
     if (mapped == nullptr)
         return 0;
-    // Every frame takes at least a byte: bounding the claim by the file's size
-    // keeps the byte positions computed from it far from overflowing.
-    mapped->lengthInSamples = std::min<juce::int64> (mapped->lengthInSamples, file.getSize());
-    if (! mapped->mapEntireFile())
+    const int64_t start = mappedfields::datastart (*mapped);
+    const int framebytes = mappedfields::framebytes (*mapped);
+    const int64_t size = file.getSize();
+    if (framebytes <= 0 || start < 0 || start >= size)
         return 0;
-    return mapped->getMappedSection().getEnd();
+    const int64_t held = (size - start) / framebytes;
+    const int64_t claimed = mapped->lengthInSamples;
+    return claimed > 0 ? std::min (claimed, held) : held;
 }
 
 FLAC__StreamDecoderWriteStatus countframes (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const[],
@@ -57,9 +69,9 @@ int64_t reallength (const juce::File& file, const juce::AudioFormatReader& reade
     juce::FlacAudioFormat flac;
     const auto format = reader.getFormatName();
     if (format == wav.getFormatName())
-        return mappedlength (wav, file);
+        return counteddatalength (wav, file);
     if (format == aiff.getFormatName())
-        return mappedlength (aiff, file);
+        return counteddatalength (aiff, file);
     if (format == flac.getFormatName())
         return decodedflaclength (file);
     return reader.lengthInSamples;

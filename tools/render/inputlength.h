@@ -8,8 +8,9 @@
 
 #include <cstdint>
 
-// WAV and AIFF: the whole frames between the start of the sample data and the
-// end of the file, at most the header's count. FLAC: the frames the decoder
+// WAV and AIFF files whose header the renderer does not read itself (RF64):
+// the whole frames between the start of the sample data and the end of the
+// file, at most the header's count when it gives a usable one. FLAC: the frames the decoder
 // delivers when reading the file to its end. Any other reader (Ogg Vorbis
 // inside a WAV) already measures its stream and is taken at its word.
 // Nothing is allocated from the header's claim. May take a while for a long

@@ -206,9 +206,11 @@ sound (applied in this order)
   --set ID=TEXT        set one parameter with its own text form; repeatable.
                        ids: dry wet density length sync depth speed curve1
                        curve2 curve3 curve4 highpass highpassres lowpass
-                       lowpassres shimmerpitch. Numeric texts must start with a
-                       number (sync and shimmerpitch also take "off") and are
-                       limited to the parameter's range (1e400% is 100%);
+                       lowpassres shimmerpitch. Numeric texts are a number
+                       (a decimal comma is a decimal point: length=2,5s),
+                       then nothing or the parameter's unit (2.5s, 60%,
+                       1.5k); sync and shimmerpitch also take "off"; numbers
+                       are limited to the parameter's range (1e400% is 100%);
                        each id once; curve1..curve4 take a
                        curve name: None, High-pass, HP resonance, Low-pass,
                        LP resonance, Pan, Density, Shimmer

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,13 +74,21 @@ pendingfile::pendingfile (std::string target) : targetpath (std::move (target))
     const fs::path path (targetpath);
     const std::string name = ".velloran-" + std::to_string (::getpid()) + "-" + std::to_string (count++) + ".tmp";
     temporarypath = (path.parent_path() / name).string();
+    temporaryname = name;
+    const auto folder = path.parent_path().empty() ? std::string (".") : path.parent_path().string();
+    folderfd = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     watchslot = watchtemporary (temporarypath);
 }
 
 pendingfile::~pendingfile()
 {
     if (! committed)
-        std::remove (temporarypath.c_str());
+    {
+        if (folderfd < 0 || ::unlinkat (folderfd, temporaryname.c_str(), 0) != 0)
+            std::remove (temporarypath.c_str());
+    }
+    if (folderfd >= 0)
+        ::close (folderfd);
     unwatchtemporary (watchslot);
 }
 

@@ -38,7 +38,10 @@ public:
     void commit();
 
 private:
-    std::string targetpath, temporarypath;
+    std::string targetpath, temporarypath, temporaryname;
+    // The target's folder, held open so that a temporary file left by a
+    // failed run is removed even after the folder was renamed or moved.
+    int folderfd = -1;
     bool committed = false;
     int watchslot = -1;
 };

@@ -1,6 +1,7 @@
 #include "pcmlayout.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -58,10 +59,20 @@ void setintegercontainer (pcmlayout& l, int samplebytes)
     l.unsignedsamples = l.format == "WAV" && samplebytes == 1;
 }
 
-std::optional<pcmlayout> readwav (juce::FileInputStream& in, int64_t filesize)
+// RF64's 64-bit data size (its ds64 chunk), limited to the int64 range: a
+// size of 2^63 or 2^64 - 1 claims more than any file holds, and the frames
+// really there are counted from the file.
+int64_t ds64datasize (const uint8_t* ds64)
+{
+    const uint64_t size = (static_cast<uint64_t> (little (ds64 + 12, 4)) << 32) | little (ds64 + 8, 4);
+    return size > static_cast<uint64_t> (INT64_MAX) ? INT64_MAX : static_cast<int64_t> (size);
+}
+
+std::optional<pcmlayout> readwav (juce::FileInputStream& in, int64_t filesize, bool rf64)
 {
     pcmlayout l;
     l.format = "WAV";
+    int64_t rf64databytes = -1;
     bool gotformat = false, gotdata = false;
     int64_t position = 12;
     uint8_t fmt[40] {};
@@ -79,11 +90,21 @@ std::optional<pcmlayout> readwav (juce::FileInputStream& in, int64_t filesize)
                 return {};
             gotformat = true;
         }
+        else if (is (header, "ds64") && rf64 && rf64databytes < 0)
+        {
+            uint8_t ds64[16];
+            if (size < 16 || ! readat (in, position + 8, ds64, 16))
+                return {};
+            rf64databytes = ds64datasize (ds64);
+        }
         else if (is (header, "data") && ! gotdata)
         {
             l.dataoffset = position + 8;
-            l.databytes = size;
+            l.databytes = rf64 && size == 0xffffffff && rf64databytes >= 0 ? rf64databytes : size;
             gotdata = true;
+            // The data size of RF64 is in ds64; a chunk after the data is not looked for.
+            if (rf64 && size == 0xffffffff)
+                break;
         }
         position += 8 + size + (size & 1);
     }
@@ -156,6 +177,12 @@ std::optional<pcmlayout> readaiff (juce::FileInputStream& in, int64_t filesize, 
             if (size < 8 || ! readat (in, position + 8, ssnd, 8))
                 return {};
             const int64_t offset = big (ssnd, 4);
+            // The offset skips bytes inside the chunk; one beyond its end would
+            // make whatever follows (or the header, for a reader that takes it
+            // as signed) the first frames.
+            if (offset > size - 8)
+                l.damage = "the sound data chunk (SSND) says its frames start " + std::to_string (offset)
+                           + " bytes in, beyond its own end (" + std::to_string (size - 8) + " bytes)";
             l.dataoffset = position + 16 + offset;
             l.databytes = std::max<int64_t> (0, size - 8 - offset);
             gotdata = true;
@@ -201,8 +228,8 @@ std::optional<pcmlayout> readpcmlayout (const juce::File& file)
     uint8_t head[12];
     if (! readat (in, 0, head, 12))
         return {};
-    if (is (head, "RIFF") && is (head + 8, "WAVE"))
-        return readwav (in, filesize);
+    if ((is (head, "RIFF") || is (head, "RF64")) && is (head + 8, "WAVE"))
+        return readwav (in, filesize, is (head, "RF64"));
     if (is (head, "FORM") && (is (head + 8, "AIFF") || is (head + 8, "AIFC")))
         return readaiff (in, filesize, is (head + 8, "AIFC"));
     return {};

@@ -35,13 +35,14 @@ struct pcmlayout
     int64_t databytes = 0;        // the sample data's size as the header gives it
     int64_t claimedframes = 0;    // the frame count the header claims
     std::string tag;              // the format tag or compression type, for messages
+    std::string damage;           // why the header cannot be right, when it cannot
 
     int framebytes() const { return channels * containerbytes; }
 };
 
-// The layout of a WAV (RIFF) or AIFF/AIFC file whose header reads; nothing
-// for any other file (FLAC, RF64, a header that does not read), which JUCE's
-// readers judge alone. Reads only the header's chunks, never the sample data.
+// The layout of a WAV (RIFF or RF64) or AIFF/AIFC file whose header reads;
+// nothing for any other file (FLAC, a header that does not read), which
+// JUCE's readers judge alone. Reads only the header's chunks, never the sample data.
 std::optional<pcmlayout> readpcmlayout (const juce::File& file);
 
 // JUCE's readers decode it right: integers of 8, 16, 24 or 32 bits that fill

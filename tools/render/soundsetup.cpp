@@ -5,6 +5,7 @@
 #include "rendererror.h"
 #include "source/curves/curveparams.h"
 #include "source/presets/factorypresets.h"
+#include "source/processor/parameters.h"
 
 #include <juce_core/juce_core.h>
 
@@ -49,7 +50,7 @@ std::string stateproblemtext (const VelloranAudioProcessor::stateproblems& probl
     const auto& error = problems.error;
     if (error.isEmpty())
     {
-        const auto first = problems.resetcurves[0];
+        const auto first = problems.resetcurves.isEmpty() ? problems.resetvalues[0] : problems.resetcurves[0];
         return (first.substring (0, 1).toLowerCase() + first.substring (1)).toStdString();
     }
     if (error == "stof" || error == "stoi" || error == "stoll")
@@ -80,8 +81,27 @@ int64_t factoryseed (int index)
     const auto& source = table[static_cast<size_t> (index < static_cast<int> (table.size()) ? index : 0)];
     const std::string text (source.text);
     const auto comma = text.find (',');
-    const int64_t seed = numbertext::readint64 (std::string_view (text).substr (comma + 1));
+    const auto end = text.find (',', comma + 1);
+    const int64_t seed = numbertext::readint64 (std::string_view (text).substr (comma + 1, end - comma - 1));
     return index < static_cast<int> (table.size()) ? seed : seed + index;
+}
+// What follows the number is one of the parameter's units or nothing: "1.5x"
+// or "2 5" is a mistake on the command line, not 1.5 or 2.
+void requireunit (VelloranAudioProcessor& p, const std::string& id, const std::string& text, const juce::String& value)
+{
+    const auto utf8 = value.toStdString();
+    const auto rest = juce::String (std::string (numbertext::afterleadingnumber (utf8))).trim();
+    int j = 0;
+    while (j < p.paramcount && p.pots.pots[static_cast<size_t> (j)].id != juce::String (id))
+        ++j;
+    const auto units = valuetext::units (j);
+    if (rest.isEmpty() || units.contains (rest, true))
+        return;
+    throw rendererror ("--set " + id + "=" + text + ": \"" + rest.toStdString() + "\" after the number is not a unit of "
+                           + p.pots.pots[static_cast<size_t> (j)].name.toStdString()
+                           + (units.isEmpty() ? " (it takes a plain number)"
+                                              : " (it takes " + units.joinIntoString (", ").toStdString() + ")"),
+                       true);
 }
 } // namespace
 
@@ -138,6 +158,8 @@ void setparametertext (VelloranAudioProcessor& p, const std::string& id, const s
                                    + " needs a number" + (canbeoff ? " or \"off\"" : "") + " (for example "
                                    + parameter->getCurrentValueAsText().toStdString() + ")",
                                true);
+        if (! off)
+            requireunit (p, id, text, value);
     }
     parameter->setValueNotifyingHost (parameter->getValueForText (value));
 }
@@ -151,9 +173,9 @@ void applysound (VelloranAudioProcessor& p, const renderoptions& options)
         const auto data = readwholefile ("--state", options.statefile);
         VelloranAudioProcessor::stateproblems problems;
         p.loadstate (data.getData(), static_cast<int> (data.getSize()), false, &problems);
-        // A state the plug-in would load with a curve reset to its default is
-        // refused too: the render would not be the sound that was saved.
-        if (problems.error.isNotEmpty() || ! problems.resetcurves.isEmpty())
+        // A state the plug-in would load with a curve or a value reset to its
+        // default is refused too: the render would not be the sound that was saved.
+        if (problems.error.isNotEmpty() || ! problems.resetcurves.isEmpty() || ! problems.resetvalues.isEmpty())
             throw rendererror ("--state " + options.statefile + ": not a valid Velloran state (" + stateproblemtext (problems)
                                + "); nothing was rendered");
         seedfromsource = true;
