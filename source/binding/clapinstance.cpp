@@ -4,45 +4,17 @@
 #include "source/binding/clapinstance.h"
 
 #include "source/binding/clapextensions.h"
-#include "source/binding/clapx11.h"
+#include "source/binding/juceshared.h"
 #include "source/processor/VelloranAudioProcessor.h"
 
 #include <cmath>
 #include <cstring>
 #include <utility>
-#include <mutex>
 
 namespace velloranclap
 {
 namespace
 {
-// JUCE's message manager and shared objects, held while any instance lives.
-// Created and released on the host's main thread.
-std::mutex jucelock;
-int juceusers = 0;
-juce::ScopedJuceInitialiser_GUI* juceinitialiser = nullptr;
-
-void acquirejuce()
-{
-    const std::lock_guard<std::mutex> guard (jucelock);
-    if (juceusers++ == 0)
-    {
-        x11::open(); // before JUCE's window code looks up the window manager's atoms
-        juceinitialiser = new juce::ScopedJuceInitialiser_GUI();
-    }
-}
-
-void releasejuce()
-{
-    const std::lock_guard<std::mutex> guard (jucelock);
-    if (--juceusers == 0)
-    {
-        delete juceinitialiser;
-        juceinitialiser = nullptr;
-        x11::close();
-    }
-}
-
 bool plugininit (const clap_plugin* p) { return instance::from (p)->init(); }
 void plugindestroy (const clap_plugin* p) { delete instance::from (p); }
 bool pluginactivate (const clap_plugin* p, double rate, uint32_t minframes, uint32_t maxframes)

@@ -11,12 +11,20 @@ namespace
 {
 Display* connection = nullptr;
 
-// Set by the error handler installed for the length of one check.
+// The handler installed for the length of one check: it notes an error about
+// the window asked after on this connection, and passes any other (another
+// connection's, another thread's) to the handler it stands in for.
+unsigned long checkedwindow = 0;
 bool failed = false;
-int noteerror (Display*, XErrorEvent*)
+XErrorHandler standinfor = nullptr;
+int noteerror (Display* display, XErrorEvent* error)
 {
-    failed = true;
-    return 0;
+    if (display == connection && error->resourceid == checkedwindow)
+    {
+        failed = true;
+        return 0;
+    }
+    return standinfor != nullptr ? standinfor (display, error) : 0;
 }
 
 // Every atom JUCE's X11 window code looks up only if it exists (JUCE 7).
@@ -88,11 +96,13 @@ bool windowexists (unsigned long window)
     // for the length of the question, and the one before is put back.
     XSync (connection, False);
     failed = false;
-    const auto previous = XSetErrorHandler (noteerror);
+    checkedwindow = window;
+    standinfor = XSetErrorHandler (noteerror);
     XWindowAttributes attributes {};
     const Status status = XGetWindowAttributes (connection, window, &attributes);
     XSync (connection, False);
-    XSetErrorHandler (previous);
+    XSetErrorHandler (standinfor);
+    standinfor = nullptr;
     return status != 0 && ! failed;
 }
 } // namespace velloranclap::x11

@@ -1,16 +1,17 @@
 #pragma once
-// JUCE's message manager and shared objects, held while any instance or UI of
-// the LV2 plug-in lives in the process (counted; any non-audio thread).
-//
-// The message manager is created on the first holder's thread and its
-// messages are dispatched only by an open UI's idle calls (lv2ui.h): while no
-// UI is open nothing runs JUCE's message loop, and JUCE's timer thread, which
-// starts on the first dispatch, has not started (an idle instance wakes the
-// process only through the plug-in's own pools).
+// JUCE's message manager and shared objects are held while any instance or UI
+// of the LV2 plug-in lives (source/binding/juceshared.h). The message manager
+// is created on the first holder's thread and its messages are dispatched only
+// by an open UI's idle calls (lv2ui.h): while no UI is open nothing runs
+// JUCE's message loop, and JUCE's timer thread, which starts on the first
+// dispatch, has not started (an idle instance wakes the process only through
+// the plug-in's own pools).
+#include "source/binding/juceshared.h"
+
 namespace velloranlv2
 {
-void acquirejuce();
-void releasejuce();
+using velloranclap::acquirejuce;
+using velloranclap::releasejuce;
 } // namespace velloranlv2
 
 namespace juce

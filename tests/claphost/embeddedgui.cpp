@@ -2,6 +2,8 @@
 
 #include "source/processor/VelloranAudioProcessor.h"
 
+#include <gtest/gtest.h>
+
 namespace claphost
 {
 embeddedgui::embeddedgui (host& h, float uiscale) : hosted (h), binding (h.get())
@@ -36,23 +38,31 @@ bool embeddedgui::create (bool floating)
 
 bool embeddedgui::embed (double hostscale)
 {
+    // Each step that fails says so (the caller only sees false).
+    const auto failed = [] (const char* step)
+    {
+        ADD_FAILURE() << "embedding failed at " << step;
+        return false;
+    };
     if (editor == nullptr && ! create())
-        return false;
+        return failed ("create");
     if (! gui->set_scale (binding.plugin(), hostscale))
-        return false;
+        return failed ("set_scale");
     const auto [w, h] = size();
     if (window == nullptr)
         window = std::make_unique<xwindow> (static_cast<int> (w), static_cast<int> (h));
     if (! window->isopen())
-        return false;
+        return failed ("the host's window");
     clap_window parent {};
     parent.api = "x11";
     parent.x11 = window->id();
-    if (! gui->set_parent (binding.plugin(), &parent) || ! gui->show (binding.plugin()))
-        return false;
+    if (! gui->set_parent (binding.plugin(), &parent))
+        return failed ("set_parent");
+    if (! gui->show (binding.plugin()))
+        return failed ("show");
     // JUCE draws the first frame by itself once the window shows.
     if (! until ([this] { return editor->renderscale > 0.0f; }))
-        return false;
+        return failed ("the first frame");
     tick (1); // takes the rescale the first frame asks for
     return true;
 }
