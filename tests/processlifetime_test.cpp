@@ -173,6 +173,9 @@ TEST (ProcessLifetime, AHostQuitsWithAnInstanceAliveAndEndsNormally)
 TEST (ProcessLifetime, LoadingAndUnloadingDoesNotGrowTheProcess)
 {
     REQUIRE_CLAP();
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps what is freed (its quarantine): nothing to measure";
+#endif
     std::string output;
     const int status = runchild ("LoadsAndUnloadsTwentyTimes", output);
     ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << output;
