@@ -93,50 +93,6 @@ TEST (ClapGui, CreatedOnlyWithTheHostsEventLoopAndOnlyX11)
     EXPECT_EQ (hints.aspect_ratio_height, 334u);
 }
 
-namespace
-{
-int hosthandlercalls = 0;
-int hosterrorhandler (Display*, XErrorEvent*)
-{
-    ++hosthandlercalls;
-    return 0;
-}
-} // namespace
-
-// A host may pass any number as its window: one that names no window on the
-// display is refused (asking the X server about it raises an error, which
-// ends a host under Xlib's default handler, so the check takes that error
-// itself and then puts back the host's handler). A real window still embeds.
-TEST (ClapGui, AParentWindowThatDoesNotExistIsRefused)
-{
-    REQUIRE_VELLORAN_CLAP();
-    const claphost::xwindow window (400, 400);
-    if (! window.isopen())
-        GTEST_SKIP() << "no X display (set DISPLAY, e.g. Xvfb :95)";
-    claphost::host host;
-    host.offereventloop = true;
-    claphost::instance p (claphost::velloran(), host);
-    const auto* gui = guiof (p);
-    ASSERT_TRUE (gui->create (p.plugin, "x11", false));
-    const auto before = XSetErrorHandler (hosterrorhandler);
-    hosthandlercalls = 0;
-    for (const unsigned long bogus : { 0x7ffffff0ul, 0x7fe00001ul })
-    {
-        clap_window parent {};
-        parent.api = "x11";
-        parent.x11 = bogus;
-        EXPECT_FALSE (gui->set_parent (p.plugin, &parent)) << bogus;
-        EXPECT_EQ (XSetErrorHandler (hosterrorhandler), hosterrorhandler) << "the host's handler is back";
-    }
-    EXPECT_EQ (hosthandlercalls, 0);
-    clap_window parent {};
-    parent.api = "x11";
-    parent.x11 = window.id();
-    EXPECT_TRUE (gui->set_parent (p.plugin, &parent));
-    XSetErrorHandler (before);
-    gui->destroy (p.plugin);
-}
-
 TEST (ClapGui, ScaleIsAbsoluteAndHostPercentagesAreRead)
 {
     REQUIRE_VELLORAN_CLAP();

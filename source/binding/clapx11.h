@@ -21,7 +21,4 @@ void close();
 // Marks `window` as belonging to `owner` (the window manager keeps it above
 // its owner). False without a connection.
 bool settransient (unsigned long window, unsigned long owner);
-// The window exists on the display (a host may pass any number as its
-// window). False without a connection.
-bool windowexists (unsigned long window);
 } // namespace velloranclap::x11
