@@ -3,6 +3,7 @@
 // `reset` at every locate, and layouts without a shimmer path.
 #include "framework/monotonic.h"
 #include "source/convolution/partitionpool.h"
+#include "tests/support/difference.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 
 using testsupport::noise;
 using testsupport::setplain;
+
+using testsupport::largestdifference;
 
 namespace
 {
@@ -51,15 +54,6 @@ juce::AudioBuffer<float> render (VelloranAudioProcessor& p, const juce::AudioBuf
             out.copyFrom (c, start, y, c, 0, block);
     }
     return out;
-}
-
-float largestdifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    float worst = 0.0f;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
-    return worst;
 }
 
 // Runs `scenario` on another thread and fails (ending the test program, which

@@ -1,6 +1,7 @@
 // How a new impulse becomes audible while the host renders offline: at the
 // sample the edit falls due, whatever the host's blocks; without a step in a
 // sustained sound; and, after a `reset`, as a fresh instance would start.
+#include "tests/support/difference.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <cmath>
 
 using testsupport::setplain;
+
+using testsupport::largestdifference;
 
 namespace
 {
@@ -67,15 +70,6 @@ double roughness (const juce::AudioBuffer<float>& b, int from, int to)
         for (int i = from; i < to; ++i)
             worst = std::max (worst, std::abs (static_cast<double> (b.getSample (c, i + 1)) - 2.0 * b.getSample (c, i)
                                                + b.getSample (c, i - 1)));
-    return worst;
-}
-
-float largestdifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    float worst = 0.0f;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
     return worst;
 }
 

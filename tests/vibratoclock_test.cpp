@@ -2,6 +2,7 @@
 // position sounds the same whatever the instance processed before, and a
 // render without a transport starts its cycle at 0.
 #include "source/processor/vibratoclock.h"
+#include "tests/support/difference.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <optional>
 #include <thread>
 #include <vector>
+
+using testsupport::largestdifference;
 
 namespace
 {
@@ -80,15 +83,6 @@ void stopped (VelloranAudioProcessor& p, transport& head, int blocks)
     head.playing = false;
     for (int k = 0; k < blocks; ++k)
         testsupport::process (p, testsupport::silence (2, block));
-}
-
-float largestdifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    float worst = 0.0f;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
-    return worst;
 }
 
 float peak (const juce::AudioBuffer<float>& a)
