@@ -110,10 +110,7 @@ std::shared_ptr<pool> makepool (unsigned threads) { return std::make_shared<pool
 
 void attach (task& t, std::shared_ptr<pool> to)
 {
-    if (t.home != nullptr)
-        return;
-    t.home = to != nullptr ? std::move (to) : sharedpool<pool>::acquire();
-    t.home->add (t);
+    sharedpool<pool>::join (t, std::move (to));
 }
 
 void detach (task& t)

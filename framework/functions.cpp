@@ -4,13 +4,18 @@
 
 namespace functions
 {
-void dampendvalue::reset (double value, double time, double maximumspeed, int ratein, int channels)
+void follower::start (double value, double maximumspeed, int ratein, int channels)
 {
     values.assign (static_cast<size_t> (std::max (0, channels)), value);
     velocities.assign (static_cast<size_t> (std::max (0, channels)), 0.0);
-    smoothtime = time;
     maxspeed = maximumspeed;
     rate = ratein;
+}
+
+void dampendvalue::reset (double value, double time, double maximumspeed, int ratein, int channels)
+{
+    start (value, maximumspeed, ratein, channels);
+    smoothtime = time;
 }
 
 double dampendvalue::nextvalue (double target, int channel)
@@ -53,11 +58,8 @@ void dampendvalue::updatecoefficients()
 
 void inertiadampened::reset (double value, double inertiain, double maximumspeed, int ratein, int channels)
 {
-    values.assign (static_cast<size_t> (std::max (0, channels)), value);
-    velocities.assign (static_cast<size_t> (std::max (0, channels)), 0.0);
+    start (value, maximumspeed, ratein, channels);
     inertia = inertiain;
-    maxspeed = maximumspeed;
-    rate = ratein;
 }
 
 double inertiadampened::nextvalue (double target, int channel)

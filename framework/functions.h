@@ -6,18 +6,29 @@
 
 namespace functions
 {
+// What every follower keeps: a value and a velocity per channel, a speed
+// limit (none at or below 0) and the rate at which values are taken.
+class follower
+{
+public:
+    std::vector<double> values;
+    std::vector<double> velocities;
+    double maxspeed = -1.0;
+    int rate = 44100;
+
+protected:
+    // Every channel at `value`, at rest.
+    void start (double value, double maximumspeed, int ratein, int channels);
+};
+
 // Follows a target like a critically damped spring: fast start, no overshoot.
-class dampendvalue
+class dampendvalue : public follower
 {
 public:
     void reset (double value, double time, double maximumspeed, int rate, int channels);
     double nextvalue (double target, int channel);
 
-    std::vector<double> values;
-    std::vector<double> velocities;
     double smoothtime = 1.0;
-    double maxspeed = -1.0;
-    int rate = 44100;
 
 private:
     void updatecoefficients();
@@ -33,16 +44,12 @@ private:
 };
 
 // Follows a target with inertia: may overshoot, then settles.
-class inertiadampened
+class inertiadampened : public follower
 {
 public:
     void reset (double value, double inertia, double maximumspeed, int rate, int channels);
     double nextvalue (double target, int channel);
 
-    std::vector<double> values;
-    std::vector<double> velocities;
     double inertia = 1.0;
-    double maxspeed = -1.0;
-    int rate = 44100;
 };
 } // namespace functions

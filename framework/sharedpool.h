@@ -57,6 +57,16 @@ public:
         }
         return pool;
     }
+    // Makes `member` (an item with a `home` pointer) one of pool `to`'s, or of
+    // the shared pool without one; nothing when it already has a home.
+    template <typename Member>
+    static void join (Member& member, std::shared_ptr<Pool> to)
+    {
+        if (member.home != nullptr)
+            return;
+        member.home = to != nullptr ? std::move (to) : acquire();
+        member.home->add (member);
+    }
     // The pool alive, or null.
     static std::shared_ptr<Pool> current()
     {

@@ -152,10 +152,7 @@ void pool::loop()
 
 void attach (job& j, std::shared_ptr<pool> to)
 {
-    if (j.home != nullptr)
-        return;
-    j.home = to != nullptr ? std::move (to) : sharedpool<pool>::acquire();
-    j.home->add (j);
+    sharedpool<pool>::join (j, std::move (to));
 }
 
 void detach (job& j)

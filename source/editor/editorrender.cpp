@@ -41,6 +41,15 @@ void bindtexture (int unit, const juce::OpenGLTexture& texture)
     glBindTexture (GL_TEXTURE_2D, texture.getTextureID());
 }
 
+// A pass that draws one texture in the panel's language at the screen's density.
+void beginlanguagepass (juce::OpenGLShaderProgram& p, const juce::OpenGLTexture& texture, float dpi, bool japanese)
+{
+    p.use();
+    bindtexture (0, texture);
+    p.setUniform ("tex", 0);
+    p.setUniform ("dpi", dpi);
+    p.setUniform ("isjp", japanese ? 1.0f : 0.0f);
+}
 
 // A disc of diameter `d` whose lower-left corner is (x, y), in half panel
 // units with y up (the 736 x 668 texel grid of the artwork).
@@ -131,11 +140,7 @@ void VelloranAudioProcessorEditor::drawbase()
 void VelloranAudioProcessorEditor::drawnone()
 {
     auto& p = *noneshader;
-    p.use();
-    bindtexture (0, nonetexture);
-    p.setUniform ("tex", 0);
-    p.setUniform ("dpi", dpi);
-    p.setUniform ("isjp", japanese ? 1.0f : 0.0f);
+    beginlanguagepass (p, nonetexture, dpi, japanese);
     setpos (p, 11.0f, 73.0f, 286.0f, 202.0f);
     p.setUniform ("time", motion.nonetime);
     loomworks_gui::drawunitquad (p);
@@ -144,11 +149,7 @@ void VelloranAudioProcessorEditor::drawnone()
 void VelloranAudioProcessorEditor::drawtabs()
 {
     auto& p = *labelshader;
-    p.use();
-    bindtexture (0, labeltexture);
-    p.setUniform ("tex", 0);
-    p.setUniform ("dpi", dpi);
-    p.setUniform ("isjp", japanese ? 1.0f : 0.0f);
+    beginlanguagepass (p, labeltexture, dpi, japanese);
     for (int i = 0; i < 5; ++i)
     {
         const int shown = panel.curveslots[static_cast<size_t> (i)];
