@@ -4,7 +4,7 @@
 // a main() that brings up JUCE. The measuring helpers are in measure.h.
 #include "bench/measure.h"
 #include "source/processor/VelloranAudioProcessor.h"
-#include "source/processor/parameters.h"
+#include "source/parameters/parametertable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,14 +1,18 @@
 #include "framework/loomworks_dsp.h"
 
-#include <cmath>
+#include "framework/parameterlayout.h"
 
-loomworks_dsp::loomworks_dsp (const BusesProperties& buses, juce::AudioProcessorValueTreeState::ParameterLayout layout)
-    : juce::AudioProcessor (buses)
+#include <cmath>
+#include <limits>
+
+loomworks_dsp::loomworks_dsp (const BusesProperties& buses, const parameterentry* table, size_t count)
+    : juce::AudioProcessor (buses), paramcount (static_cast<int> (count))
 {
     apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, &undomanager, juce::Identifier ("Parameters"),
-                                                                  std::move (layout));
-    for (auto& slot : presets)
-        slot.curves.clear();
+                                                                  parameterlayout (table, count));
+    pots.reserve (count);
+    for (size_t j = 0; j < count; ++j)
+        pots.emplace_back (table[j]);
 }
 
 loomworks_dsp::~loomworks_dsp()
@@ -17,15 +21,6 @@ loomworks_dsp::~loomworks_dsp()
         apvts->removeParameterListener (id, this);
     if (auto* file = settings.getUserSettings())
         file->saveIfNeeded();
-}
-
-juce::String loomworks_dsp::get_preset (int, char) { return "[NOT IMPLEMENTED]"; }
-
-void loomworks_dsp::set_preset (const juce::String&, int, char, bool) {}
-
-bool loomworks_dsp::is_valid_preset_string (juce::String text, char separator)
-{
-    return curve::isvalidcurvestring (text, separator);
 }
 
 void loomworks_dsp::opensettings (const juce::String& applicationname)
@@ -98,22 +93,34 @@ void loomworks_dsp::storelanguage (bool isjapanese)
 
 juce::PropertiesFile* loomworks_dsp::getsettings() { return settings.getUserSettings(); }
 
-void loomworks_dsp::registerparameters()
+void loomworks_dsp::registerparameters (const std::function<void (int, float)>& take)
 {
     for (int j = 0; j < paramcount; ++j)
     {
-        auto& pot = pots.pots[static_cast<size_t> (j)];
-        auto* parameter = apvts->getParameter (pot.id);
+        auto& pot = pots[static_cast<size_t> (j)];
+        auto* parameter = apvts->getParameter (pot.entry->id);
         jassert (parameter != nullptr);
-        const float plain = pot.denormalise (parameter->getValue());
-        currentstate.values[static_cast<size_t> (j)] = plain;
-        presets[static_cast<size_t> (currentpreset.load())].values[static_cast<size_t> (j)] = plain;
-        if (pot.smoothtime > 0.0f)
+        const float plain = pot.entry->denormalise (parameter->getValue());
+        take (j, plain);
+        if (pot.issmoothed())
         {
             pot.smoothed.setCurrentAndTargetValue (plain);
             pot.target = plain;
         }
-        apvts->addParameterListener (pot.id, this);
-        registeredids.add (pot.id);
+        apvts->addParameterListener (pot.entry->id, this);
+        registeredids.add (pot.entry->id);
     }
+}
+
+void loomworks_dsp::tellotherlisteners (int index)
+{
+    const char* id = pots[static_cast<size_t> (index)].entry->id;
+    auto* parameter = apvts->getParameter (id);
+    if (parameter == nullptr)
+        return;
+    if (auto* raw = apvts->getRawParameterValue (id))
+        raw->store (std::numeric_limits<float>::quiet_NaN());
+    apvts->removeParameterListener (id, this);
+    parameter->sendValueChangedMessageToListeners (parameter->getValue());
+    apvts->addParameterListener (id, this);
 }

@@ -1,35 +1,35 @@
 #pragma once
 // In-house base of the audio processor: an AudioProcessor that listens to its
-// own parameter tree and owns what is not specific to one effect — the preset
-// slots and their text operations, the parameter table, the per-user settings,
-// the undo manager and the diagnostic log.
-#include "framework/curveguard.h"
+// own parameter tree and owns what is not specific to one effect — the
+// parameter tree built from a parameter table, the preset text operations,
+// the per-user settings, the undo manager and the diagnostic log.
 #include "framework/debuglog.h"
-#include "framework/pluginparams.h"
-#include "framework/pluginpreset.h"
+#include "framework/parameterentry.h"
+#include "framework/potentiometer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
+#include <functional>
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class loomworks_dsp : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    static constexpr int slotcount = 20;
-
-    loomworks_dsp (const BusesProperties& buses, juce::AudioProcessorValueTreeState::ParameterLayout layout);
+    // The host parameters are those of `table` (`count` entries, in order).
+    loomworks_dsp (const BusesProperties& buses, const parameterentry* table, size_t count);
     ~loomworks_dsp() override;
 
     // Text of slot `index` (message thread).
-    virtual juce::String get_preset (int index, char separator);
+    virtual juce::String get_preset (int index, char separator) = 0;
     // Loads `text` into slot `index`; on failure the slot keeps its contents (message thread).
-    virtual void set_preset (const juce::String& text, int index, char separator, bool printerrors);
-    // The same character check as the curve text's, with the given separator.
-    virtual bool is_valid_preset_string (juce::String text, char separator);
+    virtual void set_preset (const juce::String& text, int index, char separator, bool printerrors) = 0;
+    // Whether `text` holds only what a preset text may hold, with the given separator.
+    virtual bool is_valid_preset_string (juce::String text, char separator) = 0;
 
     void debug (const juce::String& message, bool flag = false) { log.debug (message, flag); }
     juce::String getdebugtext() const { return log.text(); }
@@ -54,23 +54,25 @@ public:
     void flushundo() { apvts->copyState(); }
     std::unique_ptr<juce::AudioProcessorValueTreeState> apvts;
 
-    std::array<pluginpreset, slotcount> presets;
-    relaxed<int> currentpreset { 0 };
-    int presetversion = 0;
-    int paramcount = 16;
-    pluginpreset currentstate;
-    relaxed<int> selectedslot { 0 };
-    std::atomic<bool> updatevis { false };
-    pluginparams pots;
-    // Guards the point arrays of every slot's curves (see curveguard).
-    curveguard curvelock;
+    // One record per host parameter, in table order.
+    std::vector<potentiometer> pots;
+    const int paramcount;
 
     double uiscale = -1.0;
     bool japanese = false;
 
+    // A change the processor already heard (on the audio thread, from a host)
+    // told to the tree's other listeners (the editor, the host wrappers). The
+    // tree passes a change on only when its stored value differs, so that
+    // value is first invalidated; the processor is taken off the list
+    // meanwhile so that it does not hear the change twice. Message thread.
+    void tellotherlisteners (int index);
+
 protected:
     void opensettings (const juce::String& applicationname);
-    void registerparameters();
+    // Listens to every parameter, and gives each one's current plain value to
+    // `take` (index, plain value) first.
+    void registerparameters (const std::function<void (int, float)>& take);
 
 private:
     juce::ApplicationProperties settings;

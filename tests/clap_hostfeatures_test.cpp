@@ -123,8 +123,8 @@ chunklayout readchunk (const std::vector<unsigned char>& bytes)
 std::vector<double> values (const claphost::instance& p)
 {
     std::vector<double> result;
-    for (const auto& known : velloranclap::parameterids)
-        result.push_back (p.value (known.id));
+    for (const auto& entry : parametertable)
+        result.push_back (p.value (entry.clapid));
     return result;
 }
 } // namespace
@@ -262,8 +262,8 @@ TEST (ClapModulation, ThePanelShowsTheModulatedValue)
     testsupport::setuppanel (panel, processor);
     const auto readout = panel.lengthlabel;
     const auto rows = panel.slidervalues;
-    for (const auto& pot : processor.pots.pots)
-        panel.modulationchanged (pot.id, pot.modulation.load());
+    for (const auto& pot : processor.pots)
+        panel.modulationchanged (pot.entry->id, pot.modulation.load());
 
     EXPECT_FLOAT_EQ (panel.knobs[1].value, 0.57f);
     EXPECT_FLOAT_EQ (panel.knobs[1].shown(), 0.32f);
@@ -284,8 +284,8 @@ TEST (ClapModulation, ThePanelShowsTheModulatedValue)
     end.parammod (0, lengthid, 0.0);
     end.parammod (0, lowpassid, 0.0);
     binding.flush (end.get(), out.get());
-    for (const auto& pot : processor.pots.pots)
-        panel.modulationchanged (pot.id, pot.modulation.load());
+    for (const auto& pot : processor.pots)
+        panel.modulationchanged (pot.entry->id, pot.modulation.load());
     EXPECT_FLOAT_EQ (panel.knobs[1].shown(), 0.57f);
     EXPECT_EQ (panel.lengthlabel, readout);
     EXPECT_EQ (panel.slidervalues, rows);

@@ -86,7 +86,7 @@ TEST (HostileParameterValues, NeverReachTheAudioPathOrTheSavedState)
                 // the value into a whole number itself before anyone hears of
                 // it, a NaN into the bottom of its range; a continuous one passes
                 // it on, and the processor ignores it.
-                const bool continuous = p.pots.pots[j].paramtype == potentiometer::floatparam;
+                const bool continuous = ! parameterat (static_cast<int> (j)).isstepped();
                 if (std::isnan (v.value) && continuous)
                     EXPECT_EQ (firstdifference (after, before), "");
                 VelloranAudioProcessor q;

@@ -272,7 +272,7 @@ TEST (HostTransitions, NoShimmerImpulseWithoutAShimmerPath)
         testsupport::process (p, noise (channels, block, 4));
         ASSERT_TRUE (p.impulseinuse);
         const bool shimmerpath = channels <= VelloranAudioProcessor::maxshimmerchannels;
-        EXPECT_EQ (p.convolutioninputs.size(), static_cast<size_t> ((shimmerpath ? 2 : 1) * channels));
+        EXPECT_EQ (p.convolutioninputcount(), static_cast<size_t> ((shimmerpath ? 2 : 1) * channels));
         EXPECT_EQ (p.builder.impulsegen.shimmerinuse, shimmerpath);
     }
 }

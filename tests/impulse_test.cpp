@@ -100,6 +100,6 @@ TEST (Impulse, FiveOneHasOneImpulsePerChannel)
     VelloranAudioProcessor p;
     const auto out = build (p, 6);
     EXPECT_EQ (p.builder.impulsegen.reverbimpulse.size(), 6u);
-    EXPECT_EQ (p.convolutionoutputs.size(), 6u);
+    EXPECT_EQ (p.convolutionoutputcount(), 6u);
     EXPECT_NE (out.reverb[0], out.reverb[5]); // own density draws and pan per channel
 }

@@ -1,6 +1,7 @@
 #include "framework/numbertext.h"
 #include "source/curves/curveparams.h"
-#include "source/processor/parameters.h"
+#include "source/parameters/parametertable.h"
+#include "source/parameters/valuetext.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ TEST (Parameters, ToTextTable)
 {
     struct row
     {
-        const floattotext& fn;
+        floattotext fn;
         float value;
         const char* text;
     };
@@ -41,7 +42,7 @@ TEST (Parameters, FromTextTable)
 {
     struct row
     {
-        const floatfromtext& fn;
+        floatfromtext fn;
         const char* text;
         float expected;
     };
@@ -77,7 +78,7 @@ TEST (Parameters, NumbersBeyondTheDoubleRangeAreClamped)
     const std::string nines (400, '9');
     struct row
     {
-        const floatfromtext& fn;
+        floatfromtext fn;
         std::string text;
         float expected;
     };
@@ -104,8 +105,8 @@ TEST (Parameters, EndsReadBackCommasAreDecimalPointsAndExponentsCount)
 {
     struct pair
     {
-        const floattotext& to;
-        const floatfromtext& from;
+        floattotext to;
+        floatfromtext from;
     };
     const pair pairs[] = { { tonormalized, fromnormalized }, { topercent, frompercent }, { tolength, fromlength },
                            { tospeed, fromspeed },           { tocutoff, fromcutoff },   { toresonance, fromresonance } };
@@ -116,7 +117,7 @@ TEST (Parameters, EndsReadBackCommasAreDecimalPointsAndExponentsCount)
 
     struct comma
     {
-        const floatfromtext& fn;
+        floatfromtext fn;
         const char* withcomma;
         const char* withpoint;
     };
@@ -148,7 +149,7 @@ TEST (Parameters, FuzzedTextsStayInRange)
 {
     juce::Random random (41);
     const std::string alphabet = "0123456789eE.+- kmshzfn";
-    const floatfromtext* converters[] = { &fromnormalized, &frompercent, &fromlength, &fromspeed, &fromcutoff, &fromresonance };
+    const floatfromtext converters[] = { fromnormalized, frompercent, fromlength, fromspeed, fromcutoff, fromresonance };
     for (int n = 0; n < 3000; ++n)
     {
         std::string text;
@@ -156,9 +157,9 @@ TEST (Parameters, FuzzedTextsStayInRange)
         for (int k = 0; k < length; ++k)
             text += alphabet[static_cast<size_t> (random.nextInt (static_cast<int> (alphabet.size())))];
         ASSERT_TRUE (std::isfinite (numbertext::leadingnumber (text))) << text;
-        for (const auto* fn : converters)
+        for (const auto fn : converters)
         {
-            const float v = (*fn) (juce::String (text));
+            const float v = fn (juce::String (text));
             ASSERT_TRUE (v >= 0.0f && v <= 1.0f) << text;
         }
         ASSERT_LE (std::abs (frompitch (juce::String (text))), 24) << text;
@@ -181,7 +182,10 @@ TEST (Parameters, HostParametersMatchTheTable)
         EXPECT_EQ (ranged->getParameterID(), ids[j]);
         EXPECT_NEAR (testsupport::plainvalue (p, ids[j]), defaults[j], 1e-6) << ids[j];
         EXPECT_NEAR (p.currentstate.values[static_cast<size_t> (j)], defaults[j], 1e-6) << ids[j];
-        EXPECT_EQ (p.pots.pots[static_cast<size_t> (j)].id, ids[j]);
+        EXPECT_STREQ (parameterat (j).id, ids[j]);
+        // The first factory program holds the parameters' defaults: the
+        // editor's reset and a damaged state's values fall back to them.
+        EXPECT_EQ (parameterat (j).defaultvalue, defaults[j]) << ids[j];
     }
     EXPECT_EQ (params[0]->getName (100), "Dry");
     EXPECT_EQ (params[4]->getName (100), "Length (quarter note)");

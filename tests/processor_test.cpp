@@ -141,7 +141,7 @@ TEST (Processor, EngineCountsFollowTheLayout)
         // One impulse per channel for the wet and the shimmer signal; the
         // shimmer's is not built (no slot holds its curve) and costs nothing.
         EXPECT_TRUE (p.impulseinuse);
-        EXPECT_EQ (p.convolutioninputs.size(), static_cast<size_t> (2 * channels));
+        EXPECT_EQ (p.convolutioninputcount(), static_cast<size_t> (2 * channels));
         EXPECT_EQ (p.convolution.holding(), 1);
         EXPECT_GT (p.convolution.impulsebytes(), 0u);
     }

@@ -147,7 +147,7 @@ TEST (VibratoClock, WithoutATransportTheCycleStartsAtZero)
     p.reset();
     stopped (p, head, 1);
     const double f = vibratoclock::frequency (p.currentstate.values[paramindex::speed]);
-    EXPECT_NEAR (p.vibratophase, f * block / rate, 1.0e-9);
+    EXPECT_NEAR (p.vibratocycle(), f * block / rate, 1.0e-9);
 }
 
 // What a host's transport does, block by block, and when the cycle is set.

@@ -10,14 +10,6 @@ namespace velloranclap
 {
 namespace
 {
-clap_id clapidof (const juce::String& parameterid)
-{
-    for (const auto& p : parameterids)
-        if (parameterid == p.name)
-            return p.id;
-    return clap_invalid_id;
-}
-
 // Collects a host's items into a JUCE menu. Item ids are given out from
 // `firstid` in order, each standing for one of the host's action ids.
 class menucollector
@@ -161,7 +153,7 @@ void attachhostmenu (juce::AudioProcessorEditor& e, const guihost& host)
     editor->hostitems = [host, last] (const juce::String& parameterid, int firstid)
     {
         last->actions.clear();
-        const clap_id id = clapidof (parameterid);
+        const clap_id id = clapidof (parameterid.toRawUTF8());
         if (id == clap_invalid_id)
             return juce::PopupMenu();
         last->target = { clap_context_menu_target_kind_param, id };

@@ -26,11 +26,13 @@
 #include "source/binding/clapmessageloop.h"
 #include "source/binding/clapportlayout.h"
 #include "source/binding/clapsupport.h"
+#include "source/parameters/parametertable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class VelloranAudioProcessor;
@@ -40,20 +42,9 @@ namespace velloranclap
 // The plug-in's descriptor (shared by the factory and every instance).
 const clap_plugin_descriptor& descriptor();
 
-// Stable CLAP parameter ids, one per parameter id of the processor. They are
-// saved in hosts' projects and automation: never change or reuse a number;
-// a new parameter gets a new one.
-struct parameterid
-{
-    const char* name;
-    clap_id id;
-};
-inline constexpr parameterid parameterids[] = {
-    { "dry", 1 },           { "wet", 2 },       { "density", 3 },      { "length", 4 },
-    { "sync", 5 },          { "depth", 6 },     { "speed", 7 },        { "curve1", 8 },
-    { "curve2", 9 },        { "curve3", 10 },   { "curve4", 11 },      { "highpass", 12 },
-    { "highpassres", 13 },  { "lowpass", 14 },  { "lowpassres", 15 },  { "shimmerpitch", 16 },
-};
+// The CLAP id of parameter `parameterid` (its entry's `clapid`), or
+// clap_invalid_id.
+clap_id clapidof (std::string_view parameterid);
 
 class instance final : private juce::AudioProcessorListener
 {
@@ -144,17 +135,15 @@ public:
 private:
     struct boundparameter
     {
+        // The parameter's entry and its place in the parameter table.
+        const parameterentry* entry = nullptr;
+        int index = -1;
         clap_id id = clap_invalid_id;
         juce::RangedAudioParameter* parameter = nullptr;
         juce::String paramid;
         std::atomic<float>* raw = nullptr;
-        double minimum = 0.0, maximum = 1.0, defaultvalue = 0.0;
-        bool stepped = false;
-        bool isenum = false;
-        // Continuous parameters take host modulation; `potindex` is the
-        // parameter's place in the processor's table.
-        bool modulatable = false;
-        int potindex = -1;
+        // Continuous parameters take host modulation.
+        bool modulatable() const { return ! entry->isstepped(); }
     };
 
     void bindparameters();

@@ -48,31 +48,30 @@ void paramsflush (const clap_plugin* p, const clap_input_events* in, const clap_
 
 const clap_plugin_params paramsextension { paramscount, paramsinfo, paramsvalue, paramstotext, paramsfromtext, paramsflush };
 
-// Main thread, from init: resolves every known parameter once.
+clap_id clapidof (std::string_view parameterid)
+{
+    const int index = parameterindexof (parameterid);
+    return index < 0 ? clap_invalid_id : parameterat (index).clapid;
+}
+
+// Main thread, from init: resolves every parameter once.
 void instance::bindparameters()
 {
     const auto& all = processor->getParameters();
     byjuceindex.assign (static_cast<size_t> (all.size()), -1);
-    for (const auto& known : parameterids)
+    for (int j = 0; j < paramindex::count; ++j)
     {
-        auto* parameter = processor->apvts->getParameter (known.name);
+        const auto& entry = parameterat (j);
+        auto* parameter = processor->apvts->getParameter (entry.id);
         if (parameter == nullptr)
             continue;
         boundparameter b;
-        b.id = known.id;
+        b.entry = &entry;
+        b.index = j;
+        b.id = entry.clapid;
         b.parameter = parameter;
         b.paramid = parameter->paramID;
-        b.raw = processor->apvts->getRawParameterValue (known.name);
-        const auto& range = parameter->getNormalisableRange();
-        b.minimum = range.start;
-        b.maximum = range.end;
-        b.defaultvalue = parameter->convertFrom0to1 (parameter->getDefaultValue());
-        b.isenum = dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr;
-        b.stepped = b.isenum || dynamic_cast<juce::AudioParameterInt*> (parameter) != nullptr;
-        b.modulatable = ! b.stepped;
-        for (int j = 0; j < processor->paramcount; ++j)
-            if (processor->pots.pots[static_cast<size_t> (j)].id == b.paramid)
-                b.potindex = j;
+        b.raw = processor->apvts->getRawParameterValue (entry.id);
         const int juceindex = parameter->getParameterIndex();
         if (juceindex >= 0 && juceindex < static_cast<int> (byjuceindex.size()))
             byjuceindex[static_cast<size_t> (juceindex)] = static_cast<int> (params.size());
@@ -96,8 +95,8 @@ const instance::boundparameter* instance::find (clap_id id) const
 
 double instance::clampvalue (const boundparameter& b, double value) const
 {
-    value = std::clamp (value, b.minimum, b.maximum);
-    return b.stepped ? std::round (value) : value;
+    value = std::clamp (value, static_cast<double> (b.entry->minimum), static_cast<double> (b.entry->maximum));
+    return b.entry->isstepped() ? std::round (value) : value;
 }
 
 bool instance::paraminfo (uint32_t index, clap_param_info& info) const
@@ -107,14 +106,15 @@ bool instance::paraminfo (uint32_t index, clap_param_info& info) const
     const auto& b = params[index];
     info = clap_param_info {};
     info.id = b.id;
-    info.flags = clap_param_is_automatable | (b.stepped ? clap_param_is_stepped : 0u) | (b.isenum ? clap_param_is_enum : 0u)
-                 | (b.modulatable ? clap_param_is_modulatable : 0u);
+    const bool isenum = b.entry->kind == parameterkind::choice;
+    info.flags = clap_param_is_automatable | (b.entry->isstepped() ? clap_param_is_stepped : 0u) | (isenum ? clap_param_is_enum : 0u)
+                 | (b.modulatable() ? clap_param_is_modulatable : 0u);
     info.cookie = nullptr;
     copytext (b.parameter->getName (static_cast<int> (clap_name_size - 1)), info.name, sizeof (info.name));
     info.module[0] = 0;
-    info.min_value = b.minimum;
-    info.max_value = b.maximum;
-    info.default_value = b.defaultvalue;
+    info.min_value = b.entry->minimum;
+    info.max_value = b.entry->maximum;
+    info.default_value = b.entry->defaultvalue;
     return true;
 }
 
@@ -179,8 +179,8 @@ void instance::applyevent (const clap_event_header& e, bool audiothread)
         if (index < 0 || m.note_id != -1 || m.port_index != -1 || m.channel != -1 || m.key != -1)
             return;
         const auto& b = params[static_cast<size_t> (index)];
-        if (b.modulatable && b.potindex >= 0)
-            processor->modulate (b.potindex, static_cast<float> (m.amount));
+        if (b.modulatable())
+            processor->modulate (b.index, static_cast<float> (m.amount));
     }
     else if (e.type == clap_event_transport_type && e.size >= sizeof (clap_event_transport) && audiothread)
         playhead.update (reinterpret_cast<const clap_event_transport&> (e));
@@ -208,10 +208,8 @@ void instance::applyonmainthread (int index, double value)
 }
 
 // Main thread: the listeners other than the processor (which heard it on the
-// audio thread) hear of host changes here. The parameter tree passes a change
-// on only when its stored value differs, so that value is first invalidated;
-// the processor is taken off the tree's list meanwhile so that it does not
-// hear the change twice (a second curve-slot change would rebuild again).
+// audio thread) hear of host changes here (the processor not twice: a second
+// curve-slot change would rebuild again).
 void instance::tellotherlisteners()
 {
     if (processor == nullptr)
@@ -222,12 +220,7 @@ void instance::tellotherlisteners()
     {
         if ((pending & 1u) == 0)
             continue;
-        auto& b = params[i];
-        if (b.raw != nullptr)
-            b.raw->store (std::numeric_limits<float>::quiet_NaN());
-        processor->apvts->removeParameterListener (b.paramid, processor.get());
-        b.parameter->sendValueChangedMessageToListeners (b.parameter->getValue());
-        processor->apvts->addParameterListener (b.paramid, processor.get());
+        processor->tellotherlisteners (params[i].index);
     }
 }
 

@@ -29,14 +29,6 @@ constexpr remotepagedefinition remotepages[] = {
       { "curve1", "curve2", "curve3", "curve4", "highpass", "highpassres", "lowpass", "lowpassres" } },
 };
 
-clap_id clapidof (const char* name)
-{
-    for (const auto& known : parameterids)
-        if (std::strcmp (known.name, name) == 0)
-            return known.id;
-    return clap_invalid_id;
-}
-
 uint32_t remotecount (const clap_plugin* p) { return instance::from (p)->remotepagecount(); }
 bool remoteget (const clap_plugin* p, uint32_t index, clap_remote_controls_page* page)
 {

@@ -2,7 +2,7 @@
 // Each one cancels the build under way, changes the curve under the curve
 // guard, and requests a new build.
 #include "source/processor/VelloranAudioProcessor.h"
-#include "source/processor/parameters.h"
+#include "source/parameters/parametertable.h"
 
 int VelloranAudioProcessor::selectedcurve() const
 {
@@ -99,7 +99,7 @@ void VelloranAudioProcessor::reseed (int64_t seed)
 
 void VelloranAudioProcessor::resetcurve()
 {
-    const curve replacement (pots.curves[static_cast<size_t> (selectedcurve())].defaultcurve, ',');
+    const curve replacement (defaultcurvelist()[static_cast<size_t> (selectedcurve())].defaultcurve, ',');
     editselectedcurve ([&] (curve& c) { c = replacement; });
     updatevis = true;
 }

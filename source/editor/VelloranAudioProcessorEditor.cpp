@@ -26,23 +26,16 @@ VelloranAudioProcessorEditor::VelloranAudioProcessorEditor (VelloranAudioProcess
     width = 368;
     height = 334;
 
-    // The parameters' values, which the current slot holds (the processor's
-    // live values may carry the host's modulation, shown on top by the timer).
-    const auto& current = owner.presets[static_cast<size_t> (owner.currentpreset.load())];
-    std::array<float, 16> values {};
-    for (size_t j = 0; j < values.size(); ++j)
-        values[j] = current.values[j];
     japanese = previousjapanese = owner.japanese;
     looknfeel.scale = owner.uiscale > 0.0 ? static_cast<float> (owner.uiscale) : defaultscale;
     {
         const std::lock_guard<curveguard> guard (owner.curvelock);
-        panel.setup (owner.pots, owner.presets[static_cast<size_t> (owner.currentpreset.load())], values,
-                     owner.selectedslot, japanese, [this] (const juce::String& text) { return looknfeel.add_line_breaks (text, helpwidth); });
+        panel.setup (owner.presets[static_cast<size_t> (owner.currentpreset.load())], owner.selectedslot, japanese, [this] (const juce::String& text) { return looknfeel.add_line_breaks (text, helpwidth); });
     }
 
     juce::StringArray ids;
-    for (const auto& pot : owner.pots.pots)
-        ids.add (pot.id);
+    for (const auto& entry : parametertable)
+        ids.add (entry.id);
     listentoparameters (*owner.apvts, ids);
 
     rebuildview();
@@ -152,8 +145,8 @@ void VelloranAudioProcessorEditor::timerCallback()
     ++ticks;
     takeoverpendingparameters();
     // The host's modulation (set on the audio thread) shows on the knobs.
-    for (const auto& pot : audioprocessor.pots.pots)
-        panel.modulationchanged (pot.id, pot.modulation.load());
+    for (const auto& pot : audioprocessor.pots)
+        panel.modulationchanged (pot.entry->id, pot.modulation.load());
     motion.advance (panel);
     pickuppresetchanges();
     motion.advancenone();
@@ -193,21 +186,17 @@ void VelloranAudioProcessorEditor::pickuppresetchanges()
 
 void VelloranAudioProcessorEditor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    const auto& pots = audioprocessor.pots.pots;
-    for (size_t j = 0; j < pots.size() && j < pendingvalues.size(); ++j)
-    {
-        if (pots[j].id != parameterID)
-            continue;
-        if (juce::MessageManager::existsAndIsCurrentThread())
-            applyparameter (static_cast<int> (j), newValue);
-        else
-        {
-            // Host automation on another thread: only stored here; the timer
-            // rebuilds labels, the slider list and the curve view.
-            pendingvalues[j].store (newValue, std::memory_order_relaxed);
-            pendingmask.fetch_or (1u << j, std::memory_order_release);
-        }
+    const int j = parameterindexof (parameterID);
+    if (j < 0)
         return;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        applyparameter (j, newValue);
+    else
+    {
+        // Host automation on another thread: only stored here; the timer
+        // rebuilds labels, the slider list and the curve view.
+        pendingvalues[static_cast<size_t> (j)].store (newValue, std::memory_order_relaxed);
+        pendingmask.fetch_or (1u << j, std::memory_order_release);
     }
 }
 
@@ -221,7 +210,7 @@ void VelloranAudioProcessorEditor::takeoverpendingparameters()
 
 void VelloranAudioProcessorEditor::applyparameter (int index, float value)
 {
-    if (panel.parameterchanged (audioprocessor.pots.pots[static_cast<size_t> (index)].id, value))
+    if (panel.parameterchanged (parameterat (index).id, value))
         rebuildview();
 }
 

@@ -155,8 +155,9 @@ private:
     void setsprite (const int* entry, float boxw, float boxh, float atlasw, float atlash);
 
     // Parameter values set on other threads, waiting for the timer.
-    std::array<std::atomic<float>, 16> pendingvalues {};
+    std::array<std::atomic<float>, paramindex::count> pendingvalues {};
     std::atomic<uint32_t> pendingmask { 0 };
+    static_assert (paramindex::count <= 32, "one bit of pendingmask per parameter");
     std::atomic<bool> capturerequested { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelloranAudioProcessorEditor)

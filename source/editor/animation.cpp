@@ -125,7 +125,7 @@ void animation::readoutandpanel (controls& c)
     const bool chooserclosed = c.chooserslot <= 0;
     const auto labellength = static_cast<float> (c.lengthlabel.length());
     bool open = false;
-    if (h >= 0 && h < c.knobcount && c.knobs[static_cast<size_t> (h)].id == "length" && chooserclosed)
+    if (h >= 0 && h < c.knobcount && c.knobs[static_cast<size_t> (h)].parameter == paramindex::length && chooserclosed)
     {
         if (lengthtime[1] >= labellength)
             lengthtime = { 0.0f, -1.0f };

@@ -1,7 +1,9 @@
 #include "source/editor/controls.h"
 
 #include "framework/numbertext.h"
-#include "source/processor/parameters.h"
+#include "source/curves/curveparams.h"
+#include "source/parameters/mappings.h"
+#include "source/parameters/parametertable.h"
 
 #include <cmath>
 
@@ -50,25 +52,33 @@ float sq (float v) { return v * v; }
 // Shortest general form, up to six significant digits ("2.5", "12", "0.6").
 juce::String shortform (float v) { return numbertext::formatfloat (v); }
 
-bool contains (const std::vector<int>& list, int v) { return std::find (list.begin(), list.end(), v) != list.end(); }
 } // namespace
 
-void controls::setup (const pluginparams& table, const pluginpreset& current, const std::array<float, 16>& values,
-                      int storedselectedslot, bool isjapanese, const linebreaker& wrap)
+control control::of (int index, float plain, const juce::String& help)
 {
-    auto normalised = [] (float v, float lo, float hi) { return (v - lo) / (hi - lo); };
+    const auto& entry = parameterat (index);
+    control c;
+    c.parameter = index;
+    c.id = entry.id;
+    c.name = entry.name;
+    c.label = entry.label != nullptr ? entry.label : entry.name;
+    c.description = help;
+    c.minimumvalue = entry.minimum;
+    c.maximumvalue = entry.maximum;
+    c.value = c.normalised (plain);
+    c.resetvalue = entry.normalise (entry.defaultvalue);
+    c.showoncurves = entry.showoncurves;
+    c.hidewithcurves = entry.hidewithcurves;
+    return c;
+}
+
+void controls::setup (const pluginpreset& current, int storedselectedslot, bool isjapanese, const linebreaker& wrap)
+{
+    const auto& values = current.values;
     knobcount = 0;
     for (int entry : knobentries)
     {
-        const auto& pot = table.pots[static_cast<size_t> (entry)];
-        auto& k = knobs[static_cast<size_t> (knobcount)];
-        k.id = pot.id;
-        k.name = pot.name;
-        k.minimumvalue = pot.minimumvalue;
-        k.maximumvalue = pot.maximumvalue;
-        k.value = normalised (values[static_cast<size_t> (entry)], pot.minimumvalue, pot.maximumvalue);
-        k.resetvalue = normalised (pot.defaultvalue, pot.minimumvalue, pot.maximumvalue);
-        k.description = wrap (knobdescriptions[knobcount]);
+        knobs[static_cast<size_t> (knobcount)] = control::of (entry, values[static_cast<size_t> (entry)], wrap (knobdescriptions[knobcount]));
         ++knobcount;
     }
     lengthvalue = values[paramindex::length];
@@ -77,18 +87,7 @@ void controls::setup (const pluginparams& table, const pluginpreset& current, co
     slidercount = 0;
     for (int entry : sliderentries)
     {
-        const auto& pot = table.pots[static_cast<size_t> (entry)];
-        auto& s = sliders[static_cast<size_t> (slidercount)];
-        s.id = pot.id;
-        s.name = pot.name;
-        s.label = pot.name == "Shimmer pitch" ? juce::String ("pitch") : pot.name.toLowerCase().removeCharacters ("-");
-        s.minimumvalue = pot.minimumvalue;
-        s.maximumvalue = pot.maximumvalue;
-        s.value = normalised (values[static_cast<size_t> (entry)], pot.minimumvalue, pot.maximumvalue);
-        s.resetvalue = normalised (pot.defaultvalue, pot.minimumvalue, pot.maximumvalue);
-        s.showoncurves = pot.showoncurves;
-        s.hidewithcurves = pot.hidewithcurves;
-        s.description = wrap (sliderdescriptions[slidercount]);
+        sliders[static_cast<size_t> (slidercount)] = control::of (entry, values[static_cast<size_t> (entry)], wrap (sliderdescriptions[slidercount]));
         ++slidercount;
     }
 
@@ -211,11 +210,11 @@ void controls::recalcsliders()
     for (int i = 0; i < slidercount; ++i)
     {
         const auto& s = sliders[static_cast<size_t> (i)];
-        if (! contains (s.showoncurves, c))
+        if (! holds (s.showoncurves, c))
             continue;
         bool hidden = false;
         for (int k = 1; k <= 4 && ! hidden; ++k)
-            hidden = k != selectedslot && contains (s.hidewithcurves, curveslots[static_cast<size_t> (k)]);
+            hidden = k != selectedslot && holds (s.hidewithcurves, curveslots[static_cast<size_t> (k)]);
         if (! hidden)
             visiblesliders.push_back (i);
     }
@@ -243,53 +242,42 @@ void controls::recalclabels()
     }
 }
 
-bool controls::parameterchanged (const juce::String& id, float value)
+control* controls::find (const juce::String& id)
 {
-    if (id == "sync")
-    {
-        syncvalue = static_cast<int> (value);
-        recalclabels();
-        return false;
-    }
-    if (id == "length")
-    {
-        lengthvalue = value;
-        recalclabels();
-        return false;
-    }
     for (int k = 0; k < knobcount; ++k)
         if (knobs[static_cast<size_t> (k)].id == id)
-        {
-            auto& kn = knobs[static_cast<size_t> (k)];
-            kn.value = (value - kn.minimumvalue) / (kn.maximumvalue - kn.minimumvalue);
-            if (id == "density")
-                recalcsliders();
-            return false;
-        }
+            return &knobs[static_cast<size_t> (k)];
     for (int i = 0; i < slidercount; ++i)
         if (sliders[static_cast<size_t> (i)].id == id)
-        {
-            auto& s = sliders[static_cast<size_t> (i)];
-            s.value = (value - s.minimumvalue) / (s.maximumvalue - s.minimumvalue);
-            recalclabels();
-            return false;
-        }
-    if (id.length() == 6 && id.startsWith ("curve"))
+            return &sliders[static_cast<size_t> (i)];
+    return nullptr;
+}
+
+bool controls::parameterchanged (const juce::String& id, float value)
+{
+    const int index = parameterindexof (id);
+    if (index < 0)
+        return false;
+    if (parameterat (index).kind == parameterkind::choice)
     {
-        const int k = id.getLastCharacter() - '0';
-        if (k < 1 || k > 4)
-            return false;
+        const int k = index - paramindex::curve1 + 1;
         curveslots[static_cast<size_t> (k)] = std::clamp (static_cast<int> (value), 0, 7);
-        const bool rebuild = k == selectedslot;
         recalcsliders();
-        return rebuild;
+        return k == selectedslot;
     }
+    if (index == paramindex::sync)
+        syncvalue = static_cast<int> (value);
+    else if (index == paramindex::length)
+        lengthvalue = value;
+    else if (auto* c = find (id))
+        c->value = c->normalised (value);
+    followchange (index);
     return false;
 }
 
 void controls::modulationchanged (const juce::String& id, float offset)
 {
-    if (id == "length")
+    if (parameterindexof (id) == paramindex::length)
     {
         if (lengthmodulation == offset)
             return;
@@ -297,38 +285,30 @@ void controls::modulationchanged (const juce::String& id, float offset)
         recalclabels();
         return;
     }
-    for (int k = 0; k < knobcount; ++k)
-    {
-        auto& kn = knobs[static_cast<size_t> (k)];
-        if (kn.id != id)
-            continue;
-        const float normalised = offset / (kn.maximumvalue - kn.minimumvalue);
-        if (kn.modulation == normalised)
-            return;
-        kn.modulation = normalised;
-        if (id == "density")
-            recalcsliders();
+    auto* c = find (id);
+    if (c == nullptr)
         return;
-    }
-    for (int i = 0; i < slidercount; ++i)
-    {
-        auto& s = sliders[static_cast<size_t> (i)];
-        if (s.id != id)
-            continue;
-        const float normalised = offset / (s.maximumvalue - s.minimumvalue);
-        if (s.modulation == normalised)
-            return;
-        s.modulation = normalised;
+    const float normalised = offset / (c->maximumvalue - c->minimumvalue);
+    if (c->modulation == normalised)
+        return;
+    c->modulation = normalised;
+    followchange (c->parameter);
+}
+
+// Density decides the tap view (and so the slider list); the rest change labels.
+void controls::followchange (int index)
+{
+    if (index == paramindex::density)
+        recalcsliders();
+    else
         recalclabels();
-        return;
-    }
 }
 
 juce::String lengthtext (float lengthvalue, int syncvalue)
 {
     if (syncvalue >= 1)
         return juce::String (syncvalue) + "q";
-    const float d = lengthvalue * lengthvalue * 5.9f + 0.1f;
+    const float d = mapping::lengthseconds (lengthvalue);
     if (d < 1.0f)
         return juce::String (static_cast<int> (std::round (d * 1000.0f))) + "ms";
     const auto number = shortform (std::round (d * 100.0f) * 0.01f);
@@ -343,7 +323,7 @@ juce::String slidertext (int index, float r)
         case 0:
         case 2:
         {
-            const int n = static_cast<int> (std::pow (10.0f, 3.0f * r + 1.30103f));
+            const int n = static_cast<int> (mapping::cutoffhz (r));
             if (n < 1000)
                 return juce::String (n) + "hz";
             if (n <= 9999)
@@ -356,7 +336,7 @@ juce::String slidertext (int index, float r)
         case 1:
         case 3:
         {
-            const float q = std::pow (10.0f, 2.6020598f * r - 1.0f);
+            const float q = mapping::resonanceq (r);
             if (q < 10.0f)
             {
                 const int e = static_cast<int> (std::round (q * 10.0f));

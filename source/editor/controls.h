@@ -6,10 +6,10 @@
 // it, the gestures change it, tests drive it directly.
 //
 // Message thread only (the render pass reads it while JUCE holds the message
-// lock). Parameter changes from other threads reach it through `pending`.
-#include "framework/pluginparams.h"
-#include "framework/pluginpreset.h"
+// lock). The editor hands it parameter changes from other threads on its timer.
 #include "source/curves/curve.h"
+#include "source/parameters/parametertable.h"
+#include "source/presets/pluginpreset.h"
 
 #include <algorithm>
 #include <array>
@@ -17,35 +17,28 @@
 #include <functional>
 #include <vector>
 
-struct knob
+// A knob or a row of the slider list: one parameter as the panel shows it.
+struct control
 {
     // 0..1 over the range: the parameter's value (gestures start from it) and
     // the host's modulation on top of it; the panel shows the sum.
     float value = 0.5f;
     float modulation = 0.0f;
     float shown() const { return std::clamp (value + modulation, 0.0f, 1.0f); }
+    int parameter = -1; // index in the parameter table
     juce::String id;
     juce::String name;
+    juce::String label; // the slider list's label ("highpass")
     juce::String description;
     float minimumvalue = 0.0f;
     float maximumvalue = 1.0f;
     float resetvalue = 0.0f;
-};
+    curvemask showoncurves = 0;
+    curvemask hidewithcurves = 0;
 
-struct slider
-{
-    float value = 0.5f;
-    float modulation = 0.0f;
-    float shown() const { return std::clamp (value + modulation, 0.0f, 1.0f); }
-    juce::String id;
-    juce::String name;
-    juce::String label;
-    juce::String description;
-    float minimumvalue = 0.0f;
-    float maximumvalue = 1.0f;
-    float resetvalue = 0.0f;
-    std::vector<int> showoncurves;
-    std::vector<int> hidewithcurves;
+    // The control for parameter `index` at plain value `plain`.
+    static control of (int index, float plain, const juce::String& help);
+    float normalised (float plain) const { return (plain - minimumvalue) / (maximumvalue - minimumvalue); }
 };
 
 // Hover codes that are not a knob, a curve point or handle, or a slider row.
@@ -68,9 +61,10 @@ public:
     // Wraps a help text for the context menu (the look-and-feel's line breaking).
     using linebreaker = std::function<juce::String (const juce::String&)>;
 
-    // From the processor's parameter table and the current program's slot.
-    void setup (const pluginparams& table, const pluginpreset& current, const std::array<float, 16>& values,
-                int storedselectedslot, bool isjapanese, const linebreaker& wrap);
+    // From the parameter table and the current program's slot, whose values
+    // are the parameters' (the processor's live values may carry the host's
+    // modulation, which the editor's timer shows on top).
+    void setup (const pluginpreset& current, int storedselectedslot, bool isjapanese, const linebreaker& wrap);
 
     // Hit test of a pointer position in component pixels at UI scale `uiscale`;
     // -1 until the first frame has been rendered. While the chooser is open,
@@ -92,9 +86,9 @@ public:
     // The slot column's chooser cell k shows this curve.
     static constexpr std::array<int, 8> choosercells { 0, 5, 7, 6, 1, 3, 2, 4 };
 
-    std::array<knob, 6> knobs;
+    std::array<control, 6> knobs;
     int knobcount = 0;
-    std::array<slider, 5> sliders;
+    std::array<control, 5> sliders;
     int slidercount = 0;
     std::array<std::vector<point>, 8> curves;
     std::array<int, 5> curveslots { 0, 1, 3, 5, 7 };
@@ -125,6 +119,9 @@ public:
     static const char* const logodescription;
 
 private:
+    // The knob or slider of parameter `id`, or null.
+    control* find (const juce::String& id);
+    void followchange (int index);
     int hitchooser (float x, float y);
     int hitslots (float x, float y) const;
     int hitcurvearea (float x, float y) const;

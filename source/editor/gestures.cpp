@@ -10,6 +10,8 @@
 
 namespace
 {
+const juce::String syncid = parameterat (paramindex::sync).id;
+const juce::String lengthid = parameterat (paramindex::length).id;
 bool isknob (const controls& c, int code) { return code >= 0 && code < c.knobcount; }
 bool isrow (int code) { return code < -20; }
 bool ispointorhandle (const controls& c, int code) { return code >= c.knobcount; }
@@ -124,8 +126,8 @@ void VelloranAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
         {
             const auto& k = panel.knobs[static_cast<size_t> (held)];
             drag.dragstart = k.value;
-            panel.syncdrag = k.id == "length" && e.mods.isCtrlDown();
-            gesture (panel.syncdrag ? juce::String ("sync") : k.id, true);
+            panel.syncdrag = k.parameter == paramindex::length && e.mods.isCtrlDown();
+            gesture (panel.syncdrag ? syncid : k.id, true);
         }
     }
     else if (held >= -10 && held <= -2)
@@ -173,29 +175,29 @@ void VelloranAudioProcessorEditor::dragcontrol (const juce::MouseEvent& e)
     const int held = panel.held;
     if (isrow (held))
         setparameter (panel.sliders[static_cast<size_t> (drag.slider)].id, sent);
-    else if (panel.knobs[static_cast<size_t> (held)].id != "length")
+    else if (panel.knobs[static_cast<size_t> (held)].parameter != paramindex::length)
         setparameter (panel.knobs[static_cast<size_t> (held)].id, sent);
     else if (e.mods.isCtrlDown())
     {
         if (! panel.syncdrag)
         {
-            gesture ("sync", true);
-            gesture ("length", false);
+            gesture (syncid, true);
+            gesture (lengthid, false);
             panel.syncdrag = true;
         }
-        setparameter ("sync", (std::max (sent, 0.0f) * 15.0f + 1.0f) * 0.0625f);
+        setparameter (syncid, (std::max (sent, 0.0f) * 15.0f + 1.0f) * 0.0625f);
     }
     else
     {
         if (panel.syncvalue > 0)
-            setparameter ("sync", 0.0f);
+            setparameter (syncid, 0.0f);
         if (panel.syncdrag)
         {
-            gesture ("sync", false);
-            gesture ("length", true);
+            gesture (syncid, false);
+            gesture (lengthid, true);
             panel.syncdrag = false;
         }
-        setparameter ("length", sent);
+        setparameter (lengthid, sent);
     }
     drag.dragoffset = std::max (std::min (drag.dragoffset, v + 0.1f), v - 1.1f);
 }
@@ -246,7 +248,7 @@ void VelloranAudioProcessorEditor::releasecontrol (const juce::MouseEvent& e)
     {
         const auto& k = panel.knobs[static_cast<size_t> (held)];
         name = (k.value - drag.dragstart >= 0.0f ? "Increased " : "Decreased ") + k.name;
-        gesture (panel.syncdrag ? juce::String ("sync") : k.id, false);
+        gesture (panel.syncdrag ? syncid : k.id, false);
         panel.syncdrag = false;
     }
     nameundostep (audioprocessor, name);
@@ -283,7 +285,7 @@ void VelloranAudioProcessorEditor::mouseWheelMove (const juce::MouseEvent& e, co
         // The length knob shows the synced length in sync mode; the wheel
         // turns the free length from where that stands.
         const auto& k = panel.knobs[static_cast<size_t> (code)];
-        const float value = k.id == "length" ? panel.lengthvalue : k.value;
+        const float value = k.parameter == paramindex::length ? panel.lengthvalue : k.value;
         setparameter (k.id, value + wheel.deltaY * step);
     }
     else if (isrow (code) && code + 30 < static_cast<int> (panel.visiblesliders.size()))

@@ -126,14 +126,11 @@ void lv2instance::bindparameters()
     portbyjuceindex.fill (-1);
     for (uint32_t k = 0; k < parametercount; ++k)
     {
-        const auto& pot = processor->pots.pots[k];
         auto& b = params[k];
-        b.parameter = processor->apvts->getParameter (pot.id);
-        b.paramid = pot.id;
-        b.raw = processor->apvts->getRawParameterValue (pot.id);
-        b.minimum = pot.minimumvalue;
-        b.maximum = pot.maximumvalue;
-        b.stepped = pot.paramtype == potentiometer::intparam;
+        b.entry = &parameterat (static_cast<int> (k));
+        b.paramid = b.entry->id;
+        b.parameter = processor->apvts->getParameter (b.paramid);
+        b.raw = processor->apvts->getRawParameterValue (b.paramid);
         const int index = b.parameter != nullptr ? b.parameter->getParameterIndex() : -1;
         if (index >= 0 && index < static_cast<int> (portbyjuceindex.size()))
             portbyjuceindex[static_cast<size_t> (index)] = static_cast<int> (firstparameter + k);

@@ -25,6 +25,7 @@
 // block, and nothing is allocated in run.
 #include "source/lv2/lv2playhead.h"
 #include "source/lv2/lv2ports.h"
+#include "source/parameters/parametertable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <lv2/atom/atom.h>
@@ -84,11 +85,10 @@ private:
 
     struct boundparameter
     {
+        const parameterentry* entry = nullptr;
         juce::RangedAudioParameter* parameter = nullptr;
         juce::String paramid;
         std::atomic<float>* raw = nullptr;
-        float minimum = 0.0f, maximum = 1.0f;
-        bool stepped = false;
         float lastport = 0.0f;
     };
 

@@ -6,6 +6,8 @@
 // "enabled"), so that sessions of that build find the same ports there; the
 // parameters follow, named by their parameter ids ("dry" ... "shimmerpitch")
 // in parameter-table order. Plain C++, no JUCE.
+#include "source/parameters/paramindex.h"
+
 #include <cstdint>
 
 namespace velloranlv2
@@ -23,7 +25,7 @@ enum port : uint32_t
     enabled,   // control in, lv2:enabled: 0 passes the input through (the host's bypass)
     firstparameter
 };
-inline constexpr uint32_t parametercount = 16;
+inline constexpr uint32_t parametercount = paramindex::count;
 inline constexpr uint32_t portcount = firstparameter + parametercount;
 
 inline constexpr const char* audiosymbols[] = { "audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2" };

@@ -125,8 +125,8 @@ void lv2instance::readcontrols()
         b.lastport = port;
         if (takeasis)
             continue;
-        float plain = std::clamp (port, b.minimum, b.maximum);
-        if (b.stepped)
+        float plain = std::clamp (port, b.entry->minimum, b.entry->maximum);
+        if (b.entry->isstepped())
             plain = std::round (plain);
         if (plain == plainvalue (static_cast<int> (k)))
             continue;
@@ -167,10 +167,8 @@ void lv2instance::render (uint32_t start, uint32_t end)
     }
 }
 
-// UI thread: as the CLAP binding does, the parameter tree passes a change on
-// only when its stored value differs, so that value is first invalidated;
-// the processor, which heard it on the audio thread, is taken off the tree's
-// list meanwhile.
+// UI thread: the other listeners hear of the changes the processor heard on
+// the audio thread.
 void lv2instance::tellotherlisteners()
 {
     uint32_t pending = toldbyhost.exchange (0);
@@ -180,12 +178,7 @@ void lv2instance::tellotherlisteners()
     {
         if ((pending & 1u) == 0)
             continue;
-        auto& b = params[k];
-        if (b.raw != nullptr)
-            b.raw->store (std::numeric_limits<float>::quiet_NaN());
-        processor->apvts->removeParameterListener (b.paramid, processor.get());
-        b.parameter->sendValueChangedMessageToListeners (b.parameter->getValue());
-        processor->apvts->addParameterListener (b.paramid, processor.get());
+        processor->tellotherlisteners (static_cast<int> (k));
     }
     telling = previous;
 }

@@ -55,7 +55,7 @@ void VelloranAudioProcessor::loadfactorypresets()
         slot.seed = presets[0].seed.load() + k;
         const std::lock_guard<curveguard> guard (curvelock);
         slot.curves.clear();
-        for (const auto& c : pots.curves)
+        for (const auto& c : defaultcurvelist())
             slot.curves.emplace_back (c.defaultcurve, ',');
     }
 }

@@ -2,12 +2,11 @@
 // One preset slot: a complete sound.
 #include "framework/relaxed.h"
 #include "source/curves/curve.h"
+#include "source/parameters/parametertable.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
-
-constexpr int maxparamcount = 16;
 
 struct pluginpreset
 {
@@ -17,7 +16,7 @@ struct pluginpreset
     // under the same guard (see curveguard).
     std::vector<curve> curves;
     // Plain parameter values in parameter-table order; read by the audio thread.
-    std::array<relaxed<float>, maxparamcount> values {};
+    std::array<relaxed<float>, paramindex::count> values {};
     // Seed of the slot's random generators; 0 means not yet assigned.
     relaxed<int64_t> seed { 0 };
 };

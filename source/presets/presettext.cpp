@@ -29,7 +29,7 @@ pluginpreset VelloranAudioProcessor::parsepreset (const std::string& text, char 
     slot.seed = numbertext::readint64 (fields.next());
     for (int j = 0; j < paramcount; ++j)
         slot.values[static_cast<size_t> (j)] = numbertext::readfloat (fields.next());
-    for (const auto& c : pots.curves)
+    for (const auto& c : defaultcurvelist())
     {
         slot.curves.push_back (curve (c.defaultcurve, ','));
         slot.curves.back().points = curve::readpoints (fields);
@@ -111,17 +111,17 @@ void VelloranAudioProcessor::sanitiseslot (pluginpreset& slot)
     if (slot.curves.size() != static_cast<size_t> (curveindex::count))
     {
         slot.curves.clear();
-        for (const auto& c : pots.curves)
+        for (const auto& c : defaultcurvelist())
             slot.curves.emplace_back (c.defaultcurve, ',');
     }
     for (size_t c = 0; c < slot.curves.size(); ++c)
         if (! curve::isvalid (slot.curves[c].points))
-            slot.curves[c] = curve (pots.curves[c].defaultcurve, ',');
+            slot.curves[c] = curve (defaultcurvelist()[c].defaultcurve, ',');
     for (int j = 0; j < paramcount; ++j)
     {
         auto& value = slot.values[static_cast<size_t> (j)];
-        const auto& pot = pots.pots[static_cast<size_t> (j)];
+        const auto& pot = pots[static_cast<size_t> (j)];
         if (! std::isfinite (value.load()))
-            value = pot.defaultvalue;
+            value = pot.entry->defaultvalue;
     }
 }

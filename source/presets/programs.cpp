@@ -24,11 +24,11 @@ void VelloranAudioProcessor::applycurrentslot (bool jumpsmoothers)
     builder.claimwaiting();
     for (int j = 0; j < paramcount; ++j)
     {
-        auto& pot = pots.pots[static_cast<size_t> (j)];
+        auto& pot = pots[static_cast<size_t> (j)];
         const float value = slot.values[static_cast<size_t> (j)];
-        if (auto* parameter = apvts->getParameter (pot.id))
-            parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, pot.normalise (value)));
-        if (jumpsmoothers && pot.smoothtime > 0.0f)
+        if (auto* parameter = apvts->getParameter (pot.entry->id))
+            parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, pot.entry->normalise (value)));
+        if (jumpsmoothers && pot.issmoothed())
         {
             // A host modulation still applies on top of the loaded value.
             const float modulated = modulatedvalue (j, value);

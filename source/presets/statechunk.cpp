@@ -127,8 +127,8 @@ pluginpreset VelloranAudioProcessor::parsestateslot (linereader& lines, int k, s
         // value alone is lost, not the state.
         if (numbertext::isnonfinite (line))
         {
-            value = pots.pots[static_cast<size_t> (j)].defaultvalue;
-            resets.values.add ("The " + pots.pots[static_cast<size_t> (j)].name + " value of " + programlabel (k, slot.name)
+            value = parameterat (j).defaultvalue;
+            resets.values.add ("The " + juce::String (parameterat (j).name) + " value of " + programlabel (k, slot.name)
                                + " was not a number (line " + juce::String (lines.linenumber()) + ")");
         }
         else
@@ -141,9 +141,9 @@ pluginpreset VelloranAudioProcessor::parsestateslot (linereader& lines, int k, s
         {
             resets.curves.add ("Invalid point data in the " + curvetitle (static_cast<int> (c)) + " curve of "
                              + programlabel (k, slot.name));
-            points = curve (pots.curves[c].defaultcurve, ',').points;
+            points = curve (defaultcurvelist()[c].defaultcurve, ',').points;
         }
-        slot.curves.push_back (curve (pots.curves[c].defaultcurve, ','));
+        slot.curves.push_back (curve (defaultcurvelist()[c].defaultcurve, ','));
         slot.curves.back().points = std::move (points);
     }
     return slot;
@@ -153,13 +153,13 @@ pluginpreset VelloranAudioProcessor::parsestateslot (linereader& lines, int k, s
 // finite (none should reach a slot) is written as the default, never as "nan".
 float VelloranAudioProcessor::storedvalue (int j, float value) const
 {
-    return std::isfinite (value) ? value : pots.pots[static_cast<size_t> (j)].defaultvalue;
+    return std::isfinite (value) ? value : parameterat (j).defaultvalue;
 }
 
 float VelloranAudioProcessor::clampedvalue (int j, float value) const
 {
-    const auto& pot = pots.pots[static_cast<size_t> (j)];
-    return std::clamp (value, pot.minimumvalue, pot.maximumvalue);
+    const auto& pot = pots[static_cast<size_t> (j)];
+    return std::clamp (value, pot.entry->minimum, pot.entry->maximum);
 }
 
 // One curve: the count line, then x, y, tension lines per point. Nothing is

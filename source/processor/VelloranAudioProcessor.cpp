@@ -1,7 +1,6 @@
 #include "source/processor/VelloranAudioProcessor.h"
 
 #include "source/editor/VelloranAudioProcessorEditor.h"
-#include "source/processor/parameters.h"
 
 #include <malloc.h>
 
@@ -12,22 +11,25 @@ VelloranAudioProcessor::VelloranAudioProcessor()
     : loomworks_dsp (BusesProperties()
                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true),
-                     create_parameters())
+                     parametertable.data(), parametertable.size())
 {
-    currentstate.curves.clear();
     vibratodamper.reset (0.0, 1.0, -1.0, 44100, 0);
     builder.impulsegen.onfailure = [this] (const juce::String& message) { debug (message); };
     builder.setstarter ([this] { startbuildnow(); });
     opensettings (getName());
 
-    pots.curves.assign (defaultcurvelist().begin(), defaultcurvelist().end());
     loadfactorypresets();
 
-    pots.pots = createpotentiometers();
-    for (int j = 0; j < paramcount; ++j)
-        pots.pots[static_cast<size_t> (j)].defaultvalue = presets[0].values[static_cast<size_t> (j)];
+    registerparameters ([this] (int j, float plain)
+                        {
+                            currentstate.values[static_cast<size_t> (j)] = plain;
+                            presets[static_cast<size_t> (currentpreset.load())].values[static_cast<size_t> (j)] = plain;
+                        });
+}
 
-    registerparameters();
+bool VelloranAudioProcessor::is_valid_preset_string (juce::String text, char separator)
+{
+    return curve::isvalidcurvestring (text, separator);
 }
 
 VelloranAudioProcessor::~VelloranAudioProcessor()

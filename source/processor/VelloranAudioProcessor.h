@@ -2,10 +2,14 @@
 // The plug-in's audio processor. Construction, layouts, reset and parameter
 // handling live in this class's lifecycle files; the real-time path in
 // processblock.cpp and impulsebookkeeping.cpp; presets and state in source/presets.
+#include "framework/curveguard.h"
 #include "framework/functions.h"
 #include "framework/loomworks_dsp.h"
+#include "source/curves/curveparams.h"
 #include "source/impulse/impulsebuilder.h"
+#include "source/parameters/parametertable.h"
 #include "source/presets/linereader.h"
+#include "source/presets/pluginpreset.h"
 
 #include "source/convolution/convolver.h"
 #include "source/processor/nonfiniteinput.h"
@@ -126,6 +130,21 @@ public:
     // loomworks_dsp preset operations (message thread).
     juce::String get_preset (int index, char separator) override;
     void set_preset (const juce::String& text, int index, char separator, bool printerrors) override;
+    // The same character check as the curve text's.
+    bool is_valid_preset_string (juce::String text, char separator) override;
+
+    // The preset slots (the first `programcount` are the host's programs), the
+    // current program, the live values and seed, the selected curve slot, and
+    // the flag that tells the editor to reload its curves.
+    static constexpr int slotcount = 20;
+    std::array<pluginpreset, slotcount> presets;
+    relaxed<int> currentpreset { 0 };
+    int presetversion = 0;
+    pluginpreset currentstate;
+    relaxed<int> selectedslot { 0 };
+    std::atomic<bool> updatevis { false };
+    // Guards the point arrays of every slot's curves (see curveguard).
+    curveguard curvelock;
 
     // First slot 1..4 whose curve-slot parameter holds `curvenumber` (1..7); -1 if none.
     int findcurve (int curvenumber) const;
@@ -182,7 +201,6 @@ public:
 
     int channelcount = 0;
     int blocksize = 0;
-    int samplerate = 44100;
     // Integer part of the host tempo (a change rebuilds) and the exact tempo
     // that synced lengths are computed from.
     int hostbpm = 120;
@@ -190,11 +208,9 @@ public:
 
     // Requests, start, cancellation and hand-off of the impulse builds.
     impulsebuilder builder;
-    // Length in samples of the impulse in use, and of the output still to come
-    // if the input stopped (longer while an older, longer impulse rings out);
-    // 0 before the first impulse. Written by the audio thread, read by any.
+    // Length in samples of the impulse in use; 0 before the first impulse.
+    // Written by the audio thread, read by any.
     std::atomic<int64_t> playinglength { 0 };
-    std::atomic<int64_t> ringingsamples { 0 };
     // Audio thread: the engine convolves with the synthesised impulse; until
     // then blocks pass through.
     bool impulseinuse = false;
@@ -203,23 +219,13 @@ public:
     // signal (group 1), summed per channel: one impulse per channel and group.
     static constexpr int wetgroup = 0, shimmergroup = 1;
     convolver convolution;
-    std::vector<const float*> convolutioninputs;
-    std::vector<float*> convolutionoutputs;
 
-    shimmershifter pitchshifter;
-    std::vector<float> interleaved;
-    int currentpitch = 0;
-
-    juce::AudioBuffer<float> delaybuffer;
-    juce::AudioBuffer<float> wetbuffer;
-    juce::AudioBuffer<float> shimmerbuffer;
-    int vibratowritepos = 0;
-    // Samples written into the delay line since the last reset (at most its length).
-    int vibratofill = 0;
-    double vibratophase = 0.0;
-    functions::dampendvalue vibratodamper;
-    // Sets the vibrato's phase from the host's transport position.
-    vibratoclock vibratotime;
+    // Convolution paths (one per channel and impulse group) and outputs (one
+    // per channel) of the current layout.
+    size_t convolutioninputcount() const { return convolutioninputs.size(); }
+    size_t convolutionoutputcount() const { return convolutionoutputs.size(); }
+    // The vibrato's phase in cycles (0..1).
+    double vibratocycle() const { return vibratophase; }
 
     // Largest piece the audio path processes at once; longer host blocks are
     // split, so that the buffers sized for it suffice.
@@ -292,6 +298,28 @@ private:
     template <typename Change>
     void editselectedcurve (Change&& change);
     void prepareengines();
+
+    int samplerate = 44100;
+    // Length in samples of the output still to come if the input stopped
+    // (longer than the impulse in use while an older, longer one rings out).
+    // Written by the audio thread, read by any.
+    std::atomic<int64_t> ringingsamples { 0 };
+    std::vector<const float*> convolutioninputs;
+    std::vector<float*> convolutionoutputs;
+    shimmershifter pitchshifter;
+    std::vector<float> interleaved;
+    int currentpitch = 0;
+
+    juce::AudioBuffer<float> delaybuffer;
+    juce::AudioBuffer<float> wetbuffer;
+    juce::AudioBuffer<float> shimmerbuffer;
+    int vibratowritepos = 0;
+    // Samples written into the delay line since the last reset (at most its length).
+    int vibratofill = 0;
+    double vibratophase = 0.0;
+    functions::dampendvalue vibratodamper;
+    // Sets the vibrato's phase from the host's transport position.
+    vibratoclock vibratotime;
 
     bool shimmerenabled = true;
     // The last block was rendered offline.

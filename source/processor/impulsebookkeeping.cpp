@@ -2,7 +2,7 @@
 // tracking, debounce countdowns, build start and hand-off.
 #include "source/curves/curveparams.h"
 #include "source/processor/VelloranAudioProcessor.h"
-#include "source/processor/parameters.h"
+#include "source/parameters/parametertable.h"
 
 #include <cmath>
 #include <mutex>

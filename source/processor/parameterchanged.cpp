@@ -3,26 +3,24 @@
 // atomics only, no allocation.
 #include "source/curves/curveparams.h"
 #include "source/processor/VelloranAudioProcessor.h"
-#include "source/processor/parameters.h"
+#include "source/parameters/parametertable.h"
 
 #include <algorithm>
 #include <cmath>
 
 void VelloranAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    int j = 0;
-    while (j < paramcount && pots.pots[static_cast<size_t> (j)].id != parameterID)
-        ++j;
+    const int j = parameterindexof (parameterID);
     // A host's broken automation lane, modulator or script can send a value
     // that is not a number (the LV2 and VST3 wrappers pass it on as it came):
     // it is ignored, so that it reaches neither the audio path nor the saved
     // state. A number beyond the range is limited to it.
-    if (j == paramcount || ! std::isfinite (newValue))
+    if (j < 0 || ! std::isfinite (newValue))
         return;
 
     presets[static_cast<size_t> (currentpreset.load())].values[static_cast<size_t> (j)] = clampedvalue (j, newValue);
     takevalue (j);
-    if (parameterID.startsWith ("curve"))
+    if (parameterat (j).kind == parameterkind::choice)
         requestrebuild();
     else if (rebuildson (j))
         builder.requestdebounced();
@@ -32,7 +30,7 @@ void VelloranAudioProcessor::modulate (int j, float offset)
 {
     if (j < 0 || j >= paramcount || ! std::isfinite (offset))
         return;
-    auto& pot = pots.pots[static_cast<size_t> (j)];
+    auto& pot = pots[static_cast<size_t> (j)];
     if (pot.modulation.load() == offset)
         return;
     pot.modulation = offset;
@@ -47,18 +45,18 @@ void VelloranAudioProcessor::modulate (int j, float offset)
 
 float VelloranAudioProcessor::modulatedvalue (int j, float value) const
 {
-    const auto& pot = pots.pots[static_cast<size_t> (j)];
+    const auto& pot = pots[static_cast<size_t> (j)];
     const float offset = pot.modulation.load();
     if (offset == 0.0f)
         return value;
-    return std::clamp (value + offset, pot.minimumvalue, pot.maximumvalue);
+    return std::clamp (value + offset, pot.entry->minimum, pot.entry->maximum);
 }
 
 void VelloranAudioProcessor::takevalue (int j)
 {
-    auto& pot = pots.pots[static_cast<size_t> (j)];
+    auto& pot = pots[static_cast<size_t> (j)];
     const float value = modulatedvalue (j, presets[static_cast<size_t> (currentpreset.load())].values[static_cast<size_t> (j)]);
-    if (pot.smoothtime > 0.0f)
+    if (pot.issmoothed())
         pot.target = value;
     else
         currentstate.values[static_cast<size_t> (j)] = value;

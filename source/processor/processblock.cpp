@@ -3,7 +3,7 @@
 // an impulse hand-off.
 #include "source/curves/curveparams.h"
 #include "source/processor/VelloranAudioProcessor.h"
-#include "source/processor/parameters.h"
+#include "source/parameters/parametertable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,9 +117,9 @@ void VelloranAudioProcessor::silencenonfinite (juce::AudioBuffer<float>& buffer)
 // Targets and jumps left by other threads reach the ramps here, once per block.
 void VelloranAudioProcessor::takeoverparametertargets()
 {
-    for (auto& pot : pots.pots)
+    for (auto& pot : pots)
     {
-        if (pot.smoothtime <= 0.0f)
+        if (! pot.issmoothed())
             continue;
         const float target = pot.target;
         if (pot.jump.load())
@@ -143,8 +143,8 @@ void VelloranAudioProcessor::processpiece (juce::AudioBuffer<float>& buffer, int
 
 void VelloranAudioProcessor::vibrato (const juce::AudioBuffer<float>& input, int start, int length)
 {
-    auto& depthramp = pots.pots[paramindex::depth].smoothed;
-    auto& speedramp = pots.pots[paramindex::speed].smoothed;
+    auto& depthramp = pots[paramindex::depth].smoothed;
+    auto& speedramp = pots[paramindex::speed].smoothed;
     const float lastchannel = static_cast<float> (channelcount - 1);
     // Positions in the line: the reads below stay under twice its length (the
     // largest excursion delays by one second), where one subtraction wraps.
@@ -249,8 +249,8 @@ void VelloranAudioProcessor::convolve (int length, bool assigned)
 void VelloranAudioProcessor::mix (juce::AudioBuffer<float>& buffer, int start, int length)
 {
     constexpr double largestsample = std::numeric_limits<float>::max();
-    auto& dryramp = pots.pots[paramindex::dry].smoothed;
-    auto& wetramp = pots.pots[paramindex::wet].smoothed;
+    auto& dryramp = pots[paramindex::dry].smoothed;
+    auto& wetramp = pots[paramindex::wet].smoothed;
     for (int i = 0; i < length; ++i)
     {
         const float dry = dryramp.getNextValue();

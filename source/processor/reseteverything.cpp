@@ -1,7 +1,7 @@
 // Preparing and resetting buffers, engines and filters (audio stopped or audio thread
 // at a channel-count change; allocates).
 #include "source/processor/VelloranAudioProcessor.h"
-#include "source/processor/parameters.h"
+#include "source/parameters/parametertable.h"
 
 #include <cmath>
 
@@ -38,11 +38,11 @@ void VelloranAudioProcessor::reseteverything()
     if (channelcount < 1 || blocksize < 1 || samplerate < 1)
         return;
 
-    for (auto& pot : pots.pots)
+    for (auto& pot : pots)
     {
-        if (pot.smoothtime <= 0.0f)
+        if (! pot.issmoothed())
             continue;
-        pot.smoothed.reset (static_cast<int> (samplerate * pot.smoothtime));
+        pot.smoothed.reset (static_cast<int> (samplerate * pot.entry->smoothseconds));
         pot.smoothed.setCurrentAndTargetValue (pot.target);
     }
 
@@ -115,8 +115,8 @@ void VelloranAudioProcessor::resetsignal()
         v = 0.0;
     for (auto& v : vibratodamper.velocities)
         v = 0.0;
-    for (auto& pot : pots.pots)
-        if (pot.smoothtime > 0.0f)
+    for (auto& pot : pots)
+        if (pot.issmoothed())
             pot.smoothed.setCurrentAndTargetValue (pot.target);
     shimmerbuffer.clear();
     convolution.reset (isNonRealtime());

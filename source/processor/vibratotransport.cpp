@@ -1,7 +1,7 @@
 // The vibrato follows the host's transport (audio thread, at a block's start;
 // no allocation, no system call).
 #include "source/processor/VelloranAudioProcessor.h"
-#include "source/processor/parameters.h"
+#include "source/parameters/parametertable.h"
 
 #include <cmath>
 
@@ -36,8 +36,8 @@ void VelloranAudioProcessor::followtransport (int samples)
     const auto start = vibratotime.startsat (playingposition (getPlayHead(), samplerate), samples);
     if (! start.has_value())
         return;
-    const float depth = pots.pots[paramindex::depth].smoothed.getCurrentValue();
-    const float speed = pots.pots[paramindex::speed].smoothed.getCurrentValue();
+    const float depth = pots[paramindex::depth].smoothed.getCurrentValue();
+    const float speed = pots[paramindex::speed].smoothed.getCurrentValue();
     const double f = vibratoclock::frequency (speed);
     vibratophase = vibratoclock::phaseat (*start, f, samplerate);
     vibratowritepos = static_cast<int> (((*start % samplerate) + samplerate) % samplerate);

@@ -1,7 +1,7 @@
 #pragma once
 // Shared helpers for the tests: a processor driven as a host would drive it.
 #include "source/processor/VelloranAudioProcessor.h"
-#include "source/processor/parameters.h"
+#include "source/parameters/parametertable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -2,8 +2,7 @@
 // Writes manifest.ttl and dsp.ttl of the LV2 bundle from a processor built
 // here: its parameters (ids, names, ranges, defaults, steps with their
 // labels) and its programs (names and values). Exits 1 with a message when
-// a file cannot be written or the processor has not the parameters the
-// plug-in's ports are made for.
+// a file cannot be written.
 #include "turtle.h"
 
 #include "source/lv2/lv2ports.h"
@@ -23,20 +22,22 @@ void writefile (const std::string& path, const std::string& text)
         throw std::runtime_error ("cannot write " + path);
 }
 
-lv2turtle::parameter describe (const potentiometer& pot, juce::RangedAudioParameter& p)
+// A parameter's port, from its entry; the texts of stepped values are the
+// host parameter's own (with room for the long form: "12 semitones").
+lv2turtle::parameter describe (const parameterentry& entry, juce::RangedAudioParameter& p)
 {
     lv2turtle::parameter d;
-    d.symbol = pot.id.toStdString();
-    d.name = p.getName (1024).toStdString();
-    d.minimum = pot.minimumvalue;
-    d.maximum = pot.maximumvalue;
-    d.defaultvalue = p.convertFrom0to1 (p.getDefaultValue());
-    d.integer = pot.paramtype == potentiometer::intparam;
+    d.symbol = entry.id;
+    d.name = entry.name;
+    d.minimum = entry.minimum;
+    d.maximum = entry.maximum;
+    d.defaultvalue = entry.defaultvalue;
+    d.integer = entry.isstepped();
     if (d.integer)
-        for (int v = static_cast<int> (pot.minimumvalue); v <= static_cast<int> (pot.maximumvalue); ++v)
+        for (int v = static_cast<int> (entry.minimum); v <= static_cast<int> (entry.maximum); ++v)
             d.points.push_back ({ static_cast<double> (v), p.getText (p.convertTo0to1 (static_cast<float> (v)), 1024).toStdString() });
-    if (pot.id == "shimmerpitch")
-        d.unit = "semitone12TET";
+    if (entry.lv2unit != nullptr)
+        d.unit = entry.lv2unit;
     return d;
 }
 
@@ -50,23 +51,19 @@ lv2turtle::plugin describe (VelloranAudioProcessor& processor, const std::string
     p.vendor = "orchardly";
     p.homepage = "https://orchardly.example/velloran";
     p.license = "https://spdx.org/licenses/GPL-3.0-or-later";
-    if (processor.paramcount != static_cast<int> (velloranlv2::parametercount))
-        throw std::runtime_error ("the processor has " + std::to_string (processor.paramcount) + " parameters, the ports are made for "
-                                  + std::to_string (velloranlv2::parametercount));
-    for (int k = 0; k < processor.paramcount; ++k)
+    for (const auto& entry : parametertable)
     {
-        const auto& pot = processor.pots.pots[static_cast<size_t> (k)];
-        auto* parameter = processor.apvts->getParameter (pot.id);
+        auto* parameter = processor.apvts->getParameter (entry.id);
         if (parameter == nullptr)
-            throw std::runtime_error ("no parameter " + pot.id.toStdString());
-        p.parameters.push_back (describe (pot, *parameter));
+            throw std::runtime_error (std::string ("no parameter ") + entry.id);
+        p.parameters.push_back (describe (entry, *parameter));
     }
     for (int i = 0; i < processor.getNumPrograms(); ++i)
     {
         lv2turtle::program program;
         program.name = processor.getProgramName (i).toStdString();
-        for (int k = 0; k < processor.paramcount; ++k)
-            program.values.push_back (processor.presets[static_cast<size_t> (i)].values[static_cast<size_t> (k)]);
+        for (size_t k = 0; k < parametertable.size(); ++k)
+            program.values.push_back (processor.presets[static_cast<size_t> (i)].values[k]);
         p.programs.push_back (program);
     }
     return p;

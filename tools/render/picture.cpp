@@ -5,7 +5,7 @@
 #include "rendererror.h"
 #include "source/curves/curveiterator.h"
 #include "source/curves/curveparams.h"
-#include "source/processor/parameters.h"
+#include "source/parameters/parametertable.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "rendererror.h"
 #include "source/curves/curveparams.h"
 #include "source/presets/factorypresets.h"
-#include "source/processor/parameters.h"
+#include "source/parameters/parametertable.h"
 
 #include <juce_core/juce_core.h>
 
@@ -87,18 +87,16 @@ int64_t factoryseed (int index)
 }
 // What follows the number is one of the parameter's units or nothing: "1.5x"
 // or "2 5" is a mistake on the command line, not 1.5 or 2.
-void requireunit (VelloranAudioProcessor& p, const std::string& id, const std::string& text, const juce::String& value)
+void requireunit (const std::string& id, const std::string& text, const juce::String& value)
 {
     const auto utf8 = value.toStdString();
     const auto rest = juce::String (std::string (numbertext::afterleadingnumber (utf8))).trim();
-    int j = 0;
-    while (j < p.paramcount && p.pots.pots[static_cast<size_t> (j)].id != juce::String (id))
-        ++j;
-    const auto units = valuetext::units (j);
+    const int j = parameterindexof (std::string_view (id));
+    const auto units = parameterunits (j);
     if (rest.isEmpty() || units.contains (rest, true))
         return;
     throw rendererror ("--set " + id + "=" + text + ": \"" + rest.toStdString() + "\" after the number is not a unit of "
-                           + p.pots.pots[static_cast<size_t> (j)].name.toStdString()
+                           + std::string (parameterat (j).name)
                            + (units.isEmpty() ? " (it takes a plain number)"
                                               : " (it takes " + units.joinIntoString (", ").toStdString() + ")"),
                        true);
@@ -128,8 +126,8 @@ void setparametertext (VelloranAudioProcessor& p, const std::string& id, const s
     if (parameter == nullptr)
     {
         juce::StringArray ids;
-        for (const auto& pot : p.pots.pots)
-            ids.add (pot.id);
+        for (const auto& entry : parametertable)
+            ids.add (entry.id);
         throw rendererror ("unknown parameter '" + id + "' in --set (ids: " + ids.joinIntoString (" ").toStdString() + ")",
                            true);
     }
@@ -159,7 +157,7 @@ void setparametertext (VelloranAudioProcessor& p, const std::string& id, const s
                                    + parameter->getCurrentValueAsText().toStdString() + ")",
                                true);
         if (! off)
-            requireunit (p, id, text, value);
+            requireunit (id, text, value);
     }
     parameter->setValueNotifyingHost (parameter->getValueForText (value));
 }
