@@ -1,6 +1,8 @@
 // The editor inside a CLAP host's X window, with JUCE's message loop driven
 // by the host's timers and descriptors. Needs an X display (Xvfb); skipped
 // without one.
+#include "source/binding/clapx11.h"
+#include "tests/claphost/embeddedgui.h"
 #include "tests/claphost/velloranmodule.h"
 #include "tests/claphost/xwindow.h"
 
@@ -91,6 +93,66 @@ TEST (ClapGui, CreatedOnlyWithTheHostsEventLoopAndOnlyX11)
     EXPECT_TRUE (hints.can_resize_horizontally && hints.can_resize_vertically && hints.preserve_aspect_ratio);
     EXPECT_EQ (hints.aspect_ratio_width, 368u);
     EXPECT_EQ (hints.aspect_ratio_height, 334u);
+}
+
+namespace
+{
+int hosthandlercalls = 0;
+int hosterrorhandler (Display*, XErrorEvent*)
+{
+    ++hosthandlercalls;
+    return 0;
+}
+} // namespace
+
+// A host may pass any number as its window: one that names no window on the
+// display is refused (asking the X server about it raises an error, which
+// ends a host under Xlib's default handler, so the check takes that error
+// itself and then puts back the host's handler). A real window still embeds.
+TEST (ClapGui, AParentWindowThatDoesNotExistIsRefused)
+{
+    REQUIRE_VELLORAN_CLAP();
+    const claphost::xwindow window (400, 400);
+    if (! window.isopen())
+        GTEST_SKIP() << "no X display (set DISPLAY, e.g. Xvfb :95)";
+    claphost::host host;
+    host.offereventloop = true;
+    claphost::instance p (claphost::velloran(), host);
+    const auto* gui = guiof (p);
+    ASSERT_TRUE (gui->create (p.plugin, "x11", false));
+    const auto before = XSetErrorHandler (hosterrorhandler);
+    hosthandlercalls = 0;
+    for (const unsigned long bogus : { 0x7ffffff0ul, 0x7fe00001ul })
+    {
+        clap_window parent {};
+        parent.api = "x11";
+        parent.x11 = bogus;
+        EXPECT_FALSE (gui->set_parent (p.plugin, &parent)) << bogus;
+        EXPECT_EQ (XSetErrorHandler (hosterrorhandler), hosterrorhandler) << "the host's handler is back";
+    }
+    EXPECT_EQ (hosthandlercalls, 0);
+    clap_window parent {};
+    parent.api = "x11";
+    parent.x11 = window.id();
+    EXPECT_TRUE (gui->set_parent (p.plugin, &parent));
+    XSetErrorHandler (before);
+    gui->destroy (p.plugin);
+}
+
+// The plug-in's own X connection fails to open while the server resets (its
+// last client has just left, as tests coming and going leave it): a real
+// window is not refused for that; the connection is asked for again.
+TEST (ClapGui, ARealWindowEmbedsAfterThePluginsConnectionFailedToOpen)
+{
+    const claphost::xwindow display (8, 8);
+    if (! display.isopen())
+        GTEST_SKIP() << "no X display (set DISPLAY, e.g. Xvfb :95)";
+    claphost::host host;
+    host.offereventloop = true;
+    claphost::embeddedgui e (host);
+    ASSERT_TRUE (e.create());
+    velloranclap::x11::close(); // as XOpenDisplay returns during a reset
+    EXPECT_TRUE (e.embed (1.0));
 }
 
 TEST (ClapGui, ScaleIsAbsoluteAndHostPercentagesAreRead)
