@@ -70,10 +70,8 @@ class Vst3Hostile : public ::testing::Test
 protected:
     void SetUp() override
     {
-        juce::String error;
-        plugin = createvst3 (error);
-        ASSERT_NE (plugin, nullptr) << error;
-        plugin->prepareToPlay (48000.0, 512);
+        plugin = loadplugin();
+        ASSERT_NE (plugin, nullptr);
         // A state of its own, unlike a fresh instance's: a load that takes
         // part of another state shows.
         fresh = componentstate (*plugin);
