@@ -1,6 +1,7 @@
 // "clap.context-menu" both ways: the host's items for the parameter under the
 // pointer in the editor's right-click menu, and the plug-in's items in the
 // host's menus. In-process binding; the editor part needs an X display.
+#include "tests/claphost/editorhost.h"
 #include "tests/claphost/embeddedgui.h"
 
 #include "source/editor/controls.h"
@@ -10,12 +11,6 @@
 
 namespace
 {
-bool displayopen()
-{
-    const claphost::xwindow probe (8, 8);
-    return probe.isopen();
-}
-
 struct item
 {
     int id;
@@ -64,10 +59,9 @@ void addhostitems (claphost::host& host)
 
 TEST (ClapContextMenu, TheHostsItemsForTheParameterUnderThePointer)
 {
-    if (! displayopen())
-        GTEST_SKIP() << "no X display";
-    claphost::host host;
-    host.offereventloop = true;
+    const claphost::xwindow display (8, 8);
+    SKIP_WITHOUT_X_DISPLAY (display);
+    claphost::eventloophost host;
     host.offercontextmenu = true;
     addhostitems (host);
     claphost::embeddedgui e (host, 1.0f);
@@ -124,13 +118,12 @@ TEST (ClapContextMenu, TheHostsItemsForTheParameterUnderThePointer)
 // A host without the extension, or with nothing to add, changes nothing.
 TEST (ClapContextMenu, WithoutTheHostsItemsTheMenuIsTheEditorsOwn)
 {
-    if (! displayopen())
-        GTEST_SKIP() << "no X display";
+    const claphost::xwindow display (8, 8);
+    SKIP_WITHOUT_X_DISPLAY (display);
     std::vector<std::vector<juce::String>> menus;
     for (const int variant : { 0, 1, 2 }) // none offered, offered empty, offered and refused
     {
-        claphost::host host;
-        host.offereventloop = true;
+        claphost::eventloophost host;
         host.offercontextmenu = variant > 0;
         if (variant == 2)
             host.menuitems = { { clap_context_menu_kind_end_submenu, "" } }; // refused by the builder
@@ -151,8 +144,8 @@ TEST (ClapContextMenu, WithoutTheHostsItemsTheMenuIsTheEditorsOwn)
 // plug-in, and "Reset <name>" first for a parameter.
 TEST (ClapContextMenu, ThePluginsItemsInTheHostsMenus)
 {
-    if (! displayopen())
-        GTEST_SKIP() << "no X display"; // the clipboard is X's
+    const claphost::xwindow display (8, 8); // the clipboard is X's
+    SKIP_WITHOUT_X_DISPLAY (display);
     claphost::host host;
     velloranclap::instance binding (host.get());
     ASSERT_TRUE (binding.init());

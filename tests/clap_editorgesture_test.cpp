@@ -5,8 +5,7 @@
 #include "source/binding/clapinstance.h"
 #include "source/editor/VelloranAudioProcessorEditor.h"
 #include "source/processor/VelloranAudioProcessor.h"
-#include "tests/claphost/claphost.h"
-#include "tests/claphost/xwindow.h"
+#include "tests/claphost/editorhost.h"
 
 #include <gtest/gtest.h>
 
@@ -34,11 +33,9 @@ juce::MouseEvent event (juce::Component& c, juce::Point<float> at, juce::Point<f
 
 TEST (ClapGui, AKnobDragInTheEmbeddedEditorIsAHostGesture)
 {
-    claphost::xwindow window (560, 520);
-    if (! window.isopen())
-        GTEST_SKIP() << "no X display";
-    claphost::host host;
-    host.offereventloop = true;
+    claphost::editorhost setup (560, 520);
+    SKIP_WITHOUT_X_DISPLAY (setup.window);
+    auto& host = setup.host;
     velloranclap::instance binding (host.get());
     ASSERT_TRUE (binding.init());
     const auto* gui = static_cast<const clap_plugin_gui*> (binding.getextension (clapids::gui));
@@ -46,7 +43,7 @@ TEST (ClapGui, AKnobDragInTheEmbeddedEditorIsAHostGesture)
     ASSERT_TRUE (gui->create (binding.plugin(), "x11", false));
     clap_window parent {};
     parent.api = "x11";
-    parent.x11 = window.id();
+    parent.x11 = setup.window.id();
     ASSERT_TRUE (gui->set_parent (binding.plugin(), &parent));
     ASSERT_TRUE (gui->show (binding.plugin()));
     auto* editor = dynamic_cast<VelloranAudioProcessorEditor*> (binding.audioprocessor()->getActiveEditor());

@@ -1,8 +1,10 @@
 // The editor inside a CLAP host's X window, with JUCE's message loop driven
 // by the host's timers and descriptors. Needs an X display (Xvfb); skipped
 // without one.
+#include "source/binding/clapx11.h"
+#include "tests/claphost/embeddedgui.h"
 #include "tests/claphost/velloranmodule.h"
-#include "tests/claphost/xwindow.h"
+#include "tests/claphost/editorhost.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +16,9 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VELLORAN_MALLINFO_USABLE 0 // the sanitizer's allocator is not malloc's
-#else
-#define VELLORAN_MALLINFO_USABLE 1
-#endif
-
 namespace
 {
 using namespace std::chrono_literals;
-
-const clap_plugin_gui* guiof (const claphost::instance& p)
-{
-    return static_cast<const clap_plugin_gui*> (p.plugin->get_extension (p.plugin, clapids::gui));
-}
 
 // Bytes the process has allocated with malloc (the plug-in runs in it).
 size_t heapinuse() { return mallinfo2().uordblks; }
@@ -36,15 +27,12 @@ size_t heapinuse() { return mallinfo2().uordblks; }
 void opengui (claphost::host& host, const claphost::instance& p, const claphost::xwindow& window,
               std::chrono::milliseconds run, uint32_t* w, uint32_t* h)
 {
-    const auto* gui = guiof (p);
+    const auto* gui = claphost::guiof (p);
     ASSERT_TRUE (gui->create (p.plugin, "x11", false));
     EXPECT_TRUE (gui->set_scale (p.plugin, 1.0));
     EXPECT_TRUE (gui->can_resize (p.plugin));
     ASSERT_TRUE (gui->get_size (p.plugin, w, h));
-    clap_window parent {};
-    parent.api = "x11";
-    parent.x11 = window.id();
-    ASSERT_TRUE (gui->set_parent (p.plugin, &parent));
+    ASSERT_TRUE (claphost::setparent (p, window.id()));
     ASSERT_TRUE (gui->show (p.plugin));
     host.runeventloop (p.plugin, run);
 }
@@ -57,14 +45,13 @@ TEST (ClapGui, CreatedOnlyWithTheHostsEventLoopAndOnlyX11)
     // there is an editor, but cannot open it.
     claphost::host without;
     claphost::instance plain (claphost::velloran(), without);
-    ASSERT_NE (guiof (plain), nullptr);
-    EXPECT_TRUE (guiof (plain)->is_api_supported (plain.plugin, "x11", false));
-    EXPECT_FALSE (guiof (plain)->create (plain.plugin, "x11", false));
+    ASSERT_NE (claphost::guiof (plain), nullptr);
+    EXPECT_TRUE (claphost::guiof (plain)->is_api_supported (plain.plugin, "x11", false));
+    EXPECT_FALSE (claphost::guiof (plain)->create (plain.plugin, "x11", false));
 
-    claphost::host host;
-    host.offereventloop = true;
+    claphost::eventloophost host;
     claphost::instance p (claphost::velloran(), host);
-    const auto* gui = guiof (p);
+    const auto* gui = claphost::guiof (p);
     ASSERT_NE (gui, nullptr);
     EXPECT_TRUE (host.timers.empty()) << "no timer while no editor is open";
     EXPECT_FALSE (host.fds.empty()); // JUCE's message queue
@@ -93,16 +80,61 @@ TEST (ClapGui, CreatedOnlyWithTheHostsEventLoopAndOnlyX11)
     EXPECT_EQ (hints.aspect_ratio_height, 334u);
 }
 
+namespace
+{
+int hosthandlercalls = 0;
+int hosterrorhandler (Display*, XErrorEvent*)
+{
+    ++hosthandlercalls;
+    return 0;
+}
+} // namespace
+
+// A host may pass any number as its window: one that names no window on the
+// display is refused (asking the X server about it raises an error, which
+// ends a host under Xlib's default handler, so the check takes that error
+// itself and then puts back the host's handler). A real window still embeds.
+TEST (ClapGui, AParentWindowThatDoesNotExistIsRefused)
+{
+    REQUIRE_VELLORAN_CLAP();
+    claphost::editorhost setup (400, 400);
+    SKIP_WITHOUT_X_DISPLAY (setup.window);
+    claphost::instance p (claphost::velloran(), setup.host);
+    const auto* gui = claphost::guiof (p);
+    ASSERT_TRUE (gui->create (p.plugin, "x11", false));
+    const auto before = XSetErrorHandler (hosterrorhandler);
+    hosthandlercalls = 0;
+    for (const unsigned long bogus : { 0x7ffffff0ul, 0x7fe00001ul })
+    {
+        EXPECT_FALSE (claphost::setparent (p, bogus)) << bogus;
+        EXPECT_EQ (XSetErrorHandler (hosterrorhandler), hosterrorhandler) << "the host's handler is back";
+    }
+    EXPECT_EQ (hosthandlercalls, 0);
+    EXPECT_TRUE (claphost::setparent (p, setup.window.id()));
+    XSetErrorHandler (before);
+    gui->destroy (p.plugin);
+}
+
+// The plug-in's own X connection fails to open while the server resets (its
+// last client has just left, as tests coming and going leave it): a real
+// window is not refused for that; the connection is asked for again.
+TEST (ClapGui, ARealWindowEmbedsAfterThePluginsConnectionFailedToOpen)
+{
+    claphost::editorhost setup;
+    SKIP_WITHOUT_X_DISPLAY (setup.window);
+    claphost::embeddedgui e (setup.host);
+    ASSERT_TRUE (e.create());
+    velloranclap::x11::close(); // as XOpenDisplay returns during a reset
+    EXPECT_TRUE (e.embed (1.0));
+}
+
 TEST (ClapGui, ScaleIsAbsoluteAndHostPercentagesAreRead)
 {
     REQUIRE_VELLORAN_CLAP();
-    const claphost::xwindow probe (8, 8);
-    if (! probe.isopen())
-        GTEST_SKIP() << "no X display (set DISPLAY, e.g. Xvfb :95)";
-    claphost::host host;
-    host.offereventloop = true;
-    claphost::instance p (claphost::velloran(), host);
-    const auto* gui = guiof (p);
+    claphost::editorhost setup;
+    SKIP_WITHOUT_X_DISPLAY (setup.window);
+    claphost::instance p (claphost::velloran(), setup.host);
+    const auto* gui = claphost::guiof (p);
     ASSERT_TRUE (gui->create (p.plugin, "x11", false));
     uint32_t w1 = 0, h1 = 0, w2 = 0, h2 = 0, wp = 0, hp = 0;
     ASSERT_TRUE (gui->set_scale (p.plugin, 1.0));
@@ -129,13 +161,12 @@ TEST (ClapGui, ScaleIsAbsoluteAndHostPercentagesAreRead)
 TEST (ClapGui, EmbedsDrawsAndClosesTwentyTimesWithoutGrowth)
 {
     REQUIRE_VELLORAN_CLAP();
-    const claphost::xwindow window (1600, 1200);
-    if (! window.isopen())
-        GTEST_SKIP() << "no X display (set DISPLAY, e.g. Xvfb :95)";
-    claphost::host host;
-    host.offereventloop = true;
+    claphost::editorhost setup (1600, 1200);
+    SKIP_WITHOUT_X_DISPLAY (setup.window);
+    auto& host = setup.host;
+    const auto& window = setup.window;
     claphost::instance p (claphost::velloran(), host);
-    ASSERT_NE (guiof (p), nullptr);
+    ASSERT_NE (claphost::guiof (p), nullptr);
     const size_t queuefds = host.fds.size();
 
     int windowsafterwarmup = 0;
@@ -160,8 +191,8 @@ TEST (ClapGui, EmbedsDrawsAndClosesTwentyTimesWithoutGrowth)
         EXPECT_GE (window.children(), 1);
         const long drawn = window.drawnpixels (static_cast<int> (w), static_cast<int> (h));
         EXPECT_GT (drawn, static_cast<long> (w * h) * 9 / 10) << "the editor covers its area";
-        guiof (p)->hide (p.plugin);
-        guiof (p)->destroy (p.plugin);
+        claphost::guiof (p)->hide (p.plugin);
+        claphost::guiof (p)->destroy (p.plugin);
         host.runeventloop (p.plugin, 50ms);
         EXPECT_EQ (window.children(), 0);
         if (round == 4)
@@ -186,11 +217,10 @@ TEST (ClapGui, EmbedsDrawsAndClosesTwentyTimesWithoutGrowth)
 TEST (ClapGui, DISABLED_GuiOpenForAMinuteKeepsTheHeapFlat)
 {
     REQUIRE_VELLORAN_CLAP();
-    const claphost::xwindow window (1600, 1200);
-    if (! window.isopen())
-        GTEST_SKIP() << "no X display";
-    claphost::host host;
-    host.offereventloop = true;
+    claphost::editorhost setup (1600, 1200);
+    SKIP_WITHOUT_X_DISPLAY (setup.window);
+    auto& host = setup.host;
+    const auto& window = setup.window;
     claphost::instance p (claphost::velloran(), host);
     ASSERT_TRUE (p.activate (48000.0, 1, 512));
     uint32_t w = 0, h = 0;
@@ -210,5 +240,5 @@ TEST (ClapGui, DISABLED_GuiOpenForAMinuteKeepsTheHeapFlat)
             std::printf ("t=%2d s heap in use %zu bytes (%+ld)\n", s, now, static_cast<long> (now) - static_cast<long> (first));
         }
     }
-    guiof (p)->destroy (p.plugin);
+    claphost::guiof (p)->destroy (p.plugin);
 }

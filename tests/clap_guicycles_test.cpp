@@ -3,7 +3,7 @@
 // keeps Xlib's default error handler would end), and memory that does not
 // grow. The built .clap loaded with dlopen; skipped without an X display.
 #include "tests/claphost/velloranmodule.h"
-#include "tests/claphost/xwindow.h"
+#include "tests/claphost/editorhost.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +11,9 @@
 
 #include <fstream>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VELLORAN_MALLINFO_USABLE 0 // the sanitizer's allocator is not malloc's
-#else
-#define VELLORAN_MALLINFO_USABLE 1
-#endif
-
 namespace
 {
 using namespace std::chrono_literals;
-
-const clap_plugin_gui* guiof (const claphost::instance& p)
-{
-    return static_cast<const clap_plugin_gui*> (p.plugin->get_extension (p.plugin, clapids::gui));
-}
 
 // Every live allocation of the process (all of malloc's arenas, and the
 // blocks it maps on its own): what the editor, JUCE and the GL driver hold.
@@ -46,16 +35,13 @@ long residentkb()
 // hide, destroy. False when it did not draw.
 bool cycle (claphost::host& host, const claphost::instance& p, const claphost::xwindow& window)
 {
-    const auto* gui = guiof (p);
+    const auto* gui = claphost::guiof (p);
     if (! gui->create (p.plugin, "x11", false))
         return false;
     gui->set_scale (p.plugin, 1.0);
     uint32_t w = 0, h = 0;
     gui->get_size (p.plugin, &w, &h);
-    clap_window parent {};
-    parent.api = "x11";
-    parent.x11 = window.id();
-    gui->set_parent (p.plugin, &parent);
+    claphost::setparent (p, window.id());
     gui->show (p.plugin);
     bool drawn = false;
     for (int wait = 0; wait < 400 && ! drawn; ++wait)
@@ -101,11 +87,10 @@ TEST (ClapGuiCycles, FiftyOpenCloseCyclesRaiseNoXErrorAndKeepTheHeap)
     REQUIRE_VELLORAN_CLAP();
     const int errorsbefore = claphost::xwindow::errors();
     {
-        const claphost::xwindow window (1600, 1200);
-        if (! window.isopen())
-            GTEST_SKIP() << "no X display (set DISPLAY, e.g. Xvfb :95)";
-        claphost::host host;
-        host.offereventloop = true;
+        claphost::editorhost setup (1600, 1200);
+        SKIP_WITHOUT_X_DISPLAY (setup.window);
+        auto& host = setup.host;
+        const auto& window = setup.window;
         claphost::instance p (claphost::velloran(), host);
         ASSERT_TRUE (cycle (host, p, window));
         ASSERT_TRUE (cycle (host, p, window));
@@ -143,24 +128,20 @@ TEST (ClapGuiCycles, EditorsClosedWhileTheyStartLeaveNothingBehind)
     REQUIRE_VELLORAN_CLAP();
     const int errorsbefore = claphost::xwindow::errors();
     {
-        const claphost::xwindow window (1600, 1200);
-        if (! window.isopen())
-            GTEST_SKIP() << "no X display (set DISPLAY, e.g. Xvfb :95)";
-        claphost::host host;
-        host.offereventloop = true;
+        claphost::editorhost setup (1600, 1200);
+        SKIP_WITHOUT_X_DISPLAY (setup.window);
+        auto& host = setup.host;
+        const auto& window = setup.window;
         claphost::instance p (claphost::velloran(), host);
         ASSERT_TRUE (cycle (host, p, window));
         ASSERT_TRUE (cycle (host, p, window));
         const size_t before = settledheap (host, p);
-        const auto* gui = guiof (p);
+        const auto* gui = claphost::guiof (p);
         for (int round = 0; round < 30; ++round)
         {
             ASSERT_TRUE (gui->create (p.plugin, "x11", false));
             gui->set_scale (p.plugin, 1.0);
-            clap_window parent {};
-            parent.api = "x11";
-            parent.x11 = window.id();
-            gui->set_parent (p.plugin, &parent);
+            claphost::setparent (p, window.id());
             gui->show (p.plugin);
             host.runeventloop (p.plugin, std::chrono::milliseconds (10 * round));
             gui->hide (p.plugin);

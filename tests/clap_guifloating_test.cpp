@@ -4,7 +4,7 @@
 // lifecycle as the embedded editor. The built .clap loaded with dlopen;
 // skipped without an X display.
 #include "tests/claphost/velloranmodule.h"
-#include "tests/claphost/xwindow.h"
+#include "tests/claphost/editorhost.h"
 #include "tests/support/scopedhome.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +12,6 @@
 namespace
 {
 using namespace std::chrono_literals;
-
-const clap_plugin_gui* guiof (const claphost::instance& p)
-{
-    return static_cast<const clap_plugin_gui*> (p.plugin->get_extension (p.plugin, clapids::gui));
-}
 
 // Runs the host's loop until `done` or 20 s.
 bool until (claphost::host& host, const claphost::instance& p, const std::function<bool()>& done)
@@ -34,14 +29,13 @@ TEST (ClapGuiFloating, OpensAboveTheHostShowsHidesAndClosesThreeTimes)
     const scopedhome home;
     home.writesettings (scopedhome::xml ("<VALUE name=\"UIScale\" val=\"1\"/>"));
     {
-        const claphost::xwindow owner (400, 300, 0x202020); // the host's main window
-        if (! owner.isopen())
-            GTEST_SKIP() << "no X display (set DISPLAY, e.g. Xvfb :95)";
-        claphost::host host;
-        host.offereventloop = true;
+        claphost::editorhost setup (400, 300, 0x202020); // the host's main window
+        SKIP_WITHOUT_X_DISPLAY (setup.window);
+        auto& host = setup.host;
+        const auto& owner = setup.window;
         host.offergui = true;
         claphost::instance p (claphost::velloran(), host);
-        const auto* gui = guiof (p);
+        const auto* gui = claphost::guiof (p);
         ASSERT_TRUE (gui->is_api_supported (p.plugin, "x11", true));
         for (int round = 0; round < 3; ++round)
         {

@@ -4,7 +4,7 @@
 // timers but no descriptors. What the main thread does without the timer (the
 // host's log, the values after a load) still gets done.
 #include "tests/claphost/velloranmodule.h"
-#include "tests/claphost/xwindow.h"
+#include "tests/claphost/editorhost.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +14,12 @@ using namespace std::chrono_literals;
 
 namespace
 {
-const clap_plugin_gui* guiof (const claphost::instance& p)
-{
-    return static_cast<const clap_plugin_gui*> (p.plugin->get_extension (p.plugin, clapids::gui));
-}
 } // namespace
 
 TEST (ClapGuiIdle, TheTimerRunsOnlyWhileAnEditorIsOpen)
 {
     REQUIRE_VELLORAN_CLAP();
-    claphost::host host;
-    host.offereventloop = true;
+    claphost::eventloophost host;
     claphost::instance p (claphost::velloran(), host);
     EXPECT_TRUE (host.timers.empty());
     EXPECT_FALSE (host.fds.empty());
@@ -37,9 +32,8 @@ TEST (ClapGuiIdle, TheTimerRunsOnlyWhileAnEditorIsOpen)
     EXPECT_FALSE (host.logged.empty());
 
     const claphost::xwindow probe (8, 8);
-    if (! probe.isopen())
-        GTEST_SKIP() << "no X display (set DISPLAY, e.g. Xvfb :95)";
-    const auto* gui = guiof (p);
+    SKIP_WITHOUT_X_DISPLAY (probe);
+    const auto* gui = claphost::guiof (p);
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE (round);
@@ -61,8 +55,7 @@ TEST (ClapGuiIdle, TheTimerRunsOnlyWhileAnEditorIsOpen)
 TEST (ClapGuiIdle, AHostWithoutDescriptorsGetsASlowTimer)
 {
     REQUIRE_VELLORAN_CLAP();
-    claphost::host host;
-    host.offereventloop = true;
+    claphost::eventloophost host;
     host.offerfds = false;
     claphost::instance p (claphost::velloran(), host);
     EXPECT_TRUE (host.fds.empty());
@@ -70,9 +63,8 @@ TEST (ClapGuiIdle, AHostWithoutDescriptorsGetsASlowTimer)
     EXPECT_GE (host.timers[0].period, 250u);
 
     const claphost::xwindow probe (8, 8);
-    if (! probe.isopen())
-        GTEST_SKIP() << "no X display (set DISPLAY, e.g. Xvfb :95)";
-    const auto* gui = guiof (p);
+    SKIP_WITHOUT_X_DISPLAY (probe);
+    const auto* gui = claphost::guiof (p);
     ASSERT_TRUE (gui->create (p.plugin, "x11", false));
     ASSERT_EQ (host.timers.size(), 1u);
     EXPECT_LE (host.timers[0].period, 33u);

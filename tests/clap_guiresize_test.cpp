@@ -3,6 +3,7 @@
 // it, a refused size is not taken, and a host's own resizing (adjust_size,
 // set_size) gets only the sizes of the panel's scales. In-process binding in
 // the test host's X window; skipped without a display.
+#include "tests/claphost/editorhost.h"
 #include "tests/claphost/embeddedgui.h"
 #include "tests/support/scopedhome.h"
 
@@ -14,18 +15,11 @@ namespace
 {
 using size2 = std::pair<uint32_t, uint32_t>;
 
-bool displayopen()
-{
-    const claphost::xwindow probe (8, 8);
-    return probe.isopen();
-}
-
 // The host resizes its window to every size it accepts.
 struct resizinghost
 {
     resizinghost()
     {
-        host.offereventloop = true;
         host.offergui = true;
         host.onresize = [this] (uint32_t w, uint32_t h)
         {
@@ -46,7 +40,7 @@ struct resizinghost
     }
 
     const scopedhome home; // the menu stores the scale in the user's settings
-    claphost::host host;
+    claphost::eventloophost host;
     std::unique_ptr<claphost::embeddedgui> gui;
 };
 
@@ -61,8 +55,8 @@ int entryof (const VelloranAudioProcessorEditor& e, float scale)
 
 TEST (ClapGuiResize, AScaleChosenInTheMenuReachesTheHost)
 {
-    if (! displayopen())
-        GTEST_SKIP() << "no X display";
+    const claphost::xwindow display (8, 8);
+    SKIP_WITHOUT_X_DISPLAY (display);
     resizinghost h;
     ASSERT_TRUE (h.gui->embed (1.0));
     auto& editor = *h.gui->editor;
@@ -90,8 +84,8 @@ TEST (ClapGuiResize, AScaleChosenInTheMenuReachesTheHost)
 
 TEST (ClapGuiResize, ARefusedSizeIsNotTaken)
 {
-    if (! displayopen())
-        GTEST_SKIP() << "no X display";
+    const claphost::xwindow display (8, 8);
+    SKIP_WITHOUT_X_DISPLAY (display);
     resizinghost h;
     h.host.acceptresize = false;
     ASSERT_TRUE (h.gui->embed (1.0));
@@ -108,8 +102,8 @@ TEST (ClapGuiResize, ARefusedSizeIsNotTaken)
 // Some hosts answer a request by calling set_size with the new size first.
 TEST (ClapGuiResize, AHostThatSetsTheSizeWhileItAnswers)
 {
-    if (! displayopen())
-        GTEST_SKIP() << "no X display";
+    const claphost::xwindow display (8, 8);
+    SKIP_WITHOUT_X_DISPLAY (display);
     resizinghost h;
     ASSERT_TRUE (h.gui->embed (1.0));
     std::vector<bool> answers;
@@ -129,8 +123,8 @@ TEST (ClapGuiResize, AHostThatSetsTheSizeWhileItAnswers)
 // fits, set_size takes exactly the entries' sizes and refuses the rest.
 TEST (ClapGuiResize, TheHostsOwnResizingGetsThePanelsSizes)
 {
-    if (! displayopen())
-        GTEST_SKIP() << "no X display";
+    const claphost::xwindow display (8, 8);
+    SKIP_WITHOUT_X_DISPLAY (display);
     resizinghost h;
     ASSERT_TRUE (h.gui->embed (1.0));
     const auto* gui = h.gui->gui;

@@ -2,6 +2,7 @@
 // the whole panel drawn larger, the scale menu limited to what fits the
 // screen at that scale, and the pointer put back where the dragged point is.
 // In-process binding in the test host's X window; skipped without a display.
+#include "tests/claphost/editorhost.h"
 #include "tests/claphost/embeddedgui.h"
 
 #include "source/processor/VelloranAudioProcessor.h"
@@ -12,12 +13,6 @@
 
 namespace
 {
-bool displayopen()
-{
-    const claphost::xwindow probe (8, 8);
-    return probe.isopen();
-}
-
 // `image` brought to `width` x `height` by averaging each target pixel's
 // footprint (4 x 4 samples, bilinear), as a reduced screenshot would be.
 juce::Image reduced (const juce::Image& image, int width, int height)
@@ -76,8 +71,7 @@ struct shot
 
 shot drawat (double scale)
 {
-    claphost::host host;
-    host.offereventloop = true;
+    claphost::eventloophost host;
     claphost::embeddedgui e (host, 1.0f);
     shot s;
     if (! e.embed (scale))
@@ -98,8 +92,8 @@ shot drawat (double scale)
 // the same in every part of the panel: nothing cropped, nothing shifted.
 TEST (ClapGuiScale, TheWholePanelIsDrawnAtTheHostsScale)
 {
-    if (! displayopen())
-        GTEST_SKIP() << "no X display";
+    const claphost::xwindow display (8, 8);
+    SKIP_WITHOUT_X_DISPLAY (display);
     const auto one = drawat (1.0);
     ASSERT_TRUE (one.frame.isValid());
     EXPECT_EQ (one.width, 368u);
@@ -132,8 +126,8 @@ TEST (ClapGuiScale, TheWholePanelIsDrawnAtTheHostsScale)
 // scale: at 2 the panel's physical size doubles, so the entries halve.
 TEST (ClapGuiScale, TheScaleMenuOffersWhatFitsAtTheHostsScale)
 {
-    if (! displayopen())
-        GTEST_SKIP() << "no X display";
+    const claphost::xwindow display (8, 8);
+    SKIP_WITHOUT_X_DISPLAY (display);
     const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     if (area.getWidth() != 1920 || area.getHeight() != 1080 || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->scale != 1.0)
         GTEST_SKIP() << "the figures below are for a 1920 x 1080 screen at scale 1";
@@ -150,8 +144,7 @@ TEST (ClapGuiScale, TheScaleMenuOffersWhatFitsAtTheHostsScale)
     for (const auto& r : rows)
     {
         SCOPED_TRACE (r.hostscale);
-        claphost::host host;
-        host.offereventloop = true;
+        claphost::eventloophost host;
         claphost::embeddedgui e (host, 1.0f);
         ASSERT_TRUE (e.embed (r.hostscale));
         const auto& list = e.editor->scalelist;
@@ -180,13 +173,12 @@ TEST (ClapGuiScale, TheScaleMenuOffersWhatFitsAtTheHostsScale)
 // the host's scale.
 TEST (ClapGuiScale, ThePointerLandsOnTheDraggedPoint)
 {
-    if (! displayopen())
-        GTEST_SKIP() << "no X display";
+    const claphost::xwindow display (8, 8);
+    SKIP_WITHOUT_X_DISPLAY (display);
     for (const double scale : { 1.0, 1.5, 2.0 })
     {
         SCOPED_TRACE (scale);
-        claphost::host host;
-        host.offereventloop = true;
+        claphost::eventloophost host;
         claphost::embeddedgui e (host, 1.0f);
         ASSERT_TRUE (e.embed (scale));
         auto& editor = *e.editor;

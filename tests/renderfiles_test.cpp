@@ -26,14 +26,7 @@
 
 namespace
 {
-using rendertool::expectrefused;
-using rendertool::lines;
-using rendertool::listing;
-using rendertool::readaudio;
-using rendertool::refusal;
-using rendertool::scratch;
-using rendertool::testsignal;
-using rendertool::writeaudio;
+using namespace rendertool;
 
 constexpr double rate = 44100.0;
 
@@ -150,6 +143,59 @@ TEST (RenderFiles, LegalLongNamesAreWritten)
     // bytes: refused before any work, in words.
     expectrefused (s, { "shimmer name too long", { "--set", "curve4=Shimmer", "--impulse", "j" + stem.substr (1) + ".wav", "in.wav", "out.wav" }, 1,
                         "the path is too long for the system" });
+}
+
+// An output name is bytes too: files and folders whose names are not UTF-8
+// are written (the audio, the impulse and its shimmer file, the picture, and
+// the default output beside such an input), and a refusal names the real
+// reason, with the name escaped.
+TEST (RenderFiles, OutputNamesThatAreNotUtf8AreWritten)
+{
+    scratch s;
+    ASSERT_TRUE (writeaudio (s.file ("in.wav"), testsignal (1, rate, 0.1), rate, 16));
+    const std::string folder = s.folder.getFullPathName().toStdString() + "/";
+    const auto bytesat = [&folder] (const std::string& name)
+    {
+        const int fd = ::open ((folder + name).c_str(), O_RDONLY);
+        if (fd < 0)
+            return std::string ("(missing)");
+        std::string data;
+        char chunk[65536];
+        for (ssize_t n; (n = ::read (fd, chunk, sizeof (chunk))) > 0;)
+            data.append (chunk, static_cast<size_t> (n));
+        ::close (fd);
+        return data;
+    };
+    ASSERT_EQ (::mkdir ((folder + "d\xe9").c_str(), 0755), 0);
+    const std::vector<std::string> sound { "-q", "--no-tail", "--set", "length=0.2s", "--set", "curve4=Shimmer" };
+    const auto withsound = [&sound] (std::vector<std::string> more)
+    {
+        more.insert (more.begin(), sound.begin(), sound.end());
+        return more;
+    };
+    const auto expected = rendertool::run (withsound ({ "--impulse", "i.wav", "--picture", "p.png", "in.wav", "out.wav" }), s.folder);
+    ASSERT_EQ (expected.code, 0) << expected.output;
+    const auto r = rendertool::run (withsound ({ "--impulse", "d\xe9/i\xe9.wav", "--picture", "d\xe9/p\xe9.png", "in.wav", "d\xe9/out\xe9.wav" }),
+                                    s.folder);
+    ASSERT_EQ (r.code, 0) << r.output;
+    const std::pair<const char*, const char*> written[] = { { "out.wav", "d\xe9/out\xe9.wav" },
+                                                            { "i.wav", "d\xe9/i\xe9.wav" },
+                                                            { "i-shimmer.wav", "d\xe9/i\xe9-shimmer.wav" },
+                                                            { "p.png", "d\xe9/p\xe9.png" } };
+    for (const auto& [utf8, other] : written)
+        EXPECT_TRUE (bytesat (utf8) == bytesat (other)) << utf8;
+
+    // The default output's name is the input's bytes and "-velloran.wav".
+    ASSERT_EQ (::rename ((folder + "in.wav").c_str(), (folder + "d\xe9/caf\xe9.wav").c_str()), 0);
+    const auto beside = rendertool::run (withsound ({ "d\xe9/caf\xe9.wav" }), s.folder);
+    ASSERT_EQ (beside.code, 0) << beside.output;
+    EXPECT_TRUE (bytesat ("out.wav") == bytesat ("d\xe9/caf\xe9-velloran.wav"));
+
+    expectrefused (s, { "a folder that is not there", { "-q", "-o", "n\xe9/out.wav" }, 1, "output n\\xe9/out.wav: the folder n\\xe9 does not exist" });
+    expectrefused (s, { "a folder, not a file", { "-q", "-o", "d\xe9" }, 2, "output d\\xe9: the file name must end in .wav" });
+    for (const auto* name : { "out\xe9.wav", "i\xe9.wav", "i\xe9-shimmer.wav", "p\xe9.png", "caf\xe9.wav", "caf\xe9-velloran.wav" })
+        ::unlink ((folder + "d\xe9/" + name).c_str());
+    ::rmdir ((folder + "d\xe9").c_str());
 }
 
 TEST (RenderFiles, InterruptedRunsRemoveTheirTemporaryFile)

@@ -25,13 +25,7 @@
 
 namespace
 {
-using rendertool::expectrefused;
-using rendertool::lines;
-using rendertool::readaudio;
-using rendertool::refusal;
-using rendertool::scratch;
-using rendertool::testsignal;
-using rendertool::writeaudio;
+using namespace rendertool;
 
 constexpr double rate = 44100.0;
 // The dry signal alone, sample for sample: what a decoder test compares.

@@ -25,14 +25,7 @@
 
 namespace
 {
-using rendertool::expectrefused;
-using rendertool::lines;
-using rendertool::listing;
-using rendertool::readaudio;
-using rendertool::refusal;
-using rendertool::scratch;
-using rendertool::testsignal;
-using rendertool::writeaudio;
+using namespace rendertool;
 
 constexpr double rate = 44100.0;
 

@@ -180,7 +180,10 @@ bool clapgui::setsize (uint32_t width, uint32_t height)
 
 bool clapgui::setparent (clap_xwnd parent)
 {
-    if (isfloating() || parent == 0)
+    // JUCE would create its window inside any number it is given: one that
+    // names no window raises an X error, which ends a host under Xlib's
+    // default error handler.
+    if (isfloating() || parent == 0 || ! x11::windowexists (parent))
         return false;
     window->addToDesktop (0, reinterpret_cast<void*> (static_cast<juce::pointer_sized_uint> (parent)));
     return window->getPeer() != nullptr;

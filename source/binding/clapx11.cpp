@@ -11,6 +11,22 @@ namespace
 {
 Display* connection = nullptr;
 
+// The handler installed for the length of one check: it notes an error about
+// the window asked after on this connection, and passes any other (another
+// connection's, another thread's) to the handler it stands in for.
+unsigned long checkedwindow = 0;
+bool failed = false;
+XErrorHandler standinfor = nullptr;
+int noteerror (Display* display, XErrorEvent* error)
+{
+    if (display == connection && error->resourceid == checkedwindow)
+    {
+        failed = true;
+        return 0;
+    }
+    return standinfor != nullptr ? standinfor (display, error) : 0;
+}
+
 // Every atom JUCE's X11 window code looks up only if it exists (JUCE 7).
 const char* const wmatoms[] = {
     "WM_PROTOCOLS",
@@ -70,5 +86,28 @@ bool settransient (unsigned long window, unsigned long owner)
     XSetTransientForHint (connection, window, owner);
     XFlush (connection);
     return true;
+}
+
+bool windowexists (unsigned long window)
+{
+    // A server refuses connections for a moment while it resets (when its
+    // last client has left): a connection that could not open with JUCE is
+    // asked for again rather than a real window refused for it.
+    open();
+    if (connection == nullptr || window == 0)
+        return false;
+    // Asking about a window that does not exist raises BadWindow, which ends
+    // a process under Xlib's default handler: a handler of our own takes it
+    // for the length of the question, and the one before is put back.
+    XSync (connection, False);
+    failed = false;
+    checkedwindow = window;
+    standinfor = XSetErrorHandler (noteerror);
+    XWindowAttributes attributes {};
+    const Status status = XGetWindowAttributes (connection, window, &attributes);
+    XSync (connection, False);
+    XSetErrorHandler (standinfor);
+    standinfor = nullptr;
+    return status != 0 && ! failed;
 }
 } // namespace velloranclap::x11

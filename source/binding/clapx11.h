@@ -21,4 +21,8 @@ void close();
 // Marks `window` as belonging to `owner` (the window manager keeps it above
 // its owner). False without a connection.
 bool settransient (unsigned long window, unsigned long owner);
+// The window exists on the display (a host may pass any number as its
+// window). Opens the connection if it could not be opened before; false
+// without one.
+bool windowexists (unsigned long window);
 } // namespace velloranclap::x11

@@ -5,7 +5,7 @@
 // starts from a fixed seed and moves only with explicit `tick`s, so frames
 // do not depend on the machine's speed. Needs an X display.
 //
-//   claphost::host host;  host.offereventloop = true;
+//   claphost::eventloophost host;     (tests/claphost/editorhost.h)
 //   embeddedgui e (host);
 //   ASSERT_TRUE (e.embed (2.0));      // set_scale, get_size, set_parent, show
 //   auto frame = e.still();           // a frame without glitches

@@ -61,20 +61,7 @@ xwindow::~xwindow()
     XCloseDisplay (display);
 }
 
-long xwindow::drawnpixels (int width, int height) const
-{
-    XSync (display, False);
-    XImage* image = XGetImage (display, window, 0, 0, static_cast<unsigned> (width), static_cast<unsigned> (height),
-                               AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return -1;
-    long drawn = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            drawn += (XGetPixel (image, x, y) & 0xFFFFFF) != background ? 1 : 0;
-    XDestroyImage (image);
-    return drawn;
-}
+long xwindow::drawnpixels (int width, int height) const { return pixelsnot (window, width, height, background); }
 
 int xwindow::children() const
 {

@@ -2,6 +2,7 @@
 // own VST3 hosting (a separate copy of JUCE in this executable), which reads
 // the step count, the value texts and the program list the plug-in reports.
 #include "tests/support/hostilevalues.h"
+#include "tests/vst3host/vst3instance.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,31 +16,13 @@
 
 namespace
 {
-// The plug-in's settings file goes to a scratch home, not the user's.
-const juce::File& scratchhome()
-{
-    static const juce::File home = []
-    {
-        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velloran-vst3-home", "");
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        return folder;
-    }();
-    return home;
-}
-
 class Vst3 : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        scratchhome();
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, juce::File (VELLORAN_VST3_BUNDLE).getFullPathName());
-        ASSERT_EQ (found.size(), 1);
         juce::String error;
-        plugin = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+        plugin = createvst3 (error);
         ASSERT_NE (plugin, nullptr) << error;
         for (auto* parameter : plugin->getParameters())
             byname[parameter->getName (128).toStdString()] = parameter;
@@ -50,20 +33,6 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::map<std::string, juce::AudioProcessorParameter*> byname;
 };
-
-std::unique_ptr<juce::AudioPluginInstance> loadplugin()
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, juce::File (VELLORAN_VST3_BUNDLE).getFullPathName());
-    if (found.size() != 1)
-        return nullptr;
-    juce::String error;
-    auto plugin = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
-    if (plugin != nullptr)
-        plugin->prepareToPlay (48000.0, 512);
-    return plugin;
-}
 
 juce::AudioProcessorParameter* parameternamed (juce::AudioPluginInstance& plugin, const juce::String& name)
 {
@@ -242,16 +211,6 @@ TEST (Vst3Presets, EveryProgramHasAPresetFileThatLoads)
     }
 }
 
-namespace
-{
-juce::MemoryBlock savedstate (juce::AudioPluginInstance& p)
-{
-    juce::MemoryBlock chunk;
-    p.getStateInformation (chunk);
-    return chunk;
-}
-} // namespace
-
 // The table of values a broken host sends (tests/support/hostilevalues.h),
 // each parameter in turn, offline and in real time: the host survives, the
 // output stays finite, and the state saved afterwards loads in a new instance
@@ -288,12 +247,8 @@ TEST_F (Vst3, HostileParameterValuesNeitherEndTheHostNorReachTheState)
             plugin->releaseResources();
             const auto state = savedstate (*plugin);
 
-            juce::VST3PluginFormat format;
-            juce::OwnedArray<juce::PluginDescription> found;
-            format.findAllTypesForFile (found, juce::File (VELLORAN_VST3_BUNDLE).getFullPathName());
-            ASSERT_EQ (found.size(), 1);
             juce::String error;
-            auto other = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+            auto other = createvst3 (error);
             ASSERT_NE (other, nullptr) << error;
             other->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
             EXPECT_EQ (savedstate (*other), state);
