@@ -36,6 +36,8 @@ void VelloranAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     lastoffline = offline;
 
     beginpiece (offline);
+    // Before the wrapper sends this block's parameter changes to the host.
+    retellhost();
     // Until the synthesised impulse is what the engine convolves with, the block
     // passes through untouched.
     if (! impulseinuse)
@@ -46,7 +48,6 @@ void VelloranAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     takeoverparametertargets();
     followtransport (samples);
-    retellhost();
     // Hosts may send blocks longer than announced: never past the buffers'
     // size. Offline a debounced build falls due at its sample, where the block
     // is split: the new impulse takes over there, whatever the host's blocks.

@@ -139,12 +139,10 @@ TEST_F (Vst3, ProgramsAreListedByName)
     EXPECT_EQ (plugin->getProgramName (17), "program 8");
 }
 
-// A program picked, then changes made and saved: reopened (the state loaded,
-// alone or followed by the saved program picked again), the host reads back
-// the changes, not the program's factory values, and saved again they stay.
-// (Ardour's own order, the program picked before the state, is checked in
-// Ardour by tests/hosts/ardour-reopen.sh: JUCE's hosting passes the plug-in's
-// changes back to it differently.)
+// A program picked, then changes made and saved: reopened (the state loaded
+// alone, followed by the saved program picked again, or after it as Ardour
+// reopens a session), the host reads back the changes, not the program's
+// factory values, and saved again they stay.
 TEST (Vst3Reopen, ChangesAfterAProgramSurviveAReopen)
 {
     scratchhome();
@@ -161,13 +159,15 @@ TEST (Vst3Reopen, ChangesAfterAProgramSurviveAReopen)
         runhost (*first, 4);
         first->getStateInformation (saved);
     }
-    enum class order { stateonly, statethenprogram };
-    for (const auto o : { order::stateonly, order::statethenprogram })
+    enum class order { stateonly, statethenprogram, programthenstate };
+    for (const auto o : { order::stateonly, order::statethenprogram, order::programthenstate })
     {
         SCOPED_TRACE (static_cast<int> (o));
         auto reopened = loadplugin();
         ASSERT_NE (reopened, nullptr);
         runhost (*reopened, 2);
+        if (o == order::programthenstate)
+            reopened->setCurrentProgram (1);
         reopened->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
         if (o == order::statethenprogram)
             reopened->setCurrentProgram (1);
