@@ -32,5 +32,5 @@ newsession() {
 # plug-in (after the save): the exit status is not taken as a failure.
 ardoursession() {
   local sdir=$1; shift
-  env SDIR="$sdir" "$@" ardour7-lua "$hosts/session.lua" 2>&1 | grep -E "^(params:|preset:|load_preset|last_preset|saved|Error)" || true
+  env SDIR="$sdir" "$@" ardour7-lua "$hosts/session.lua" 2>&1 | grep -E "^(params:|preset:|wake-ups|load_preset|last_preset|saved|Error)" || true
 }

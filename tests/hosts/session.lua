@@ -6,7 +6,9 @@
 -- Ardour's view of every parameter ("params:") and the preset Ardour
 -- remembers ("last_preset"); with SAVE=1 saves the session. With PRESETS=1,
 -- first lists the presets Ardour offers for FMT before any instance exists
--- ("preset:").
+-- ("preset:"). With IDLE=seconds, prints the process's wake-ups a second
+-- while the session sits idle, transport stopped ("wake-ups/s:"), with the
+-- plug-in if the track holds it, without if not.
 AudioEngine:set_backend("None (Dummy)", "", "")
 local s = load_session(os.getenv("SDIR"), "base")
 assert(Session, "no session")
@@ -14,14 +16,36 @@ local track = Session:route_by_name("Drums")
 local ids = { VST3 = { "ABCDEF019182FAEB4F726368566C726E", ARDOUR.PluginType.VST3 },
               LV2 = { "https://orchardly.example/velloran", ARDOUR.PluginType.LV2 } }
 local id = ids[os.getenv("FMT") or "LV2"]
+
+-- Context switches of all the process's threads.
+local function switches()
+  local pid = io.open("/proc/self/stat"):read("*l"):match("^(%d+)")
+  local total = 0
+  for task in io.popen("ls /proc/" .. pid .. "/task"):lines() do
+    local f = io.open("/proc/" .. pid .. "/task/" .. task .. "/status")
+    if f then
+      for line in f:lines() do
+        local n = line:match("^voluntary_ctxt_switches:%s+(%d+)") or line:match("^nonvoluntary_ctxt_switches:%s+(%d+)")
+        if n then total = total + tonumber(n) end
+      end
+      f:close()
+    end
+  end
+  return total
+end
+local function measureidle()
+  local idle = tonumber(os.getenv("IDLE") or "")
+  if not idle then return end
+  ARDOUR.LuaAPI.usleep(2000000)
+  local before = switches()
+  ARDOUR.LuaAPI.usleep(math.floor(idle * 1000000))
+  print(string.format("wake-ups/s: %.1f", (switches() - before) / idle))
+end
+
 if os.getenv("PRESETS") == "1" then
   local info = ARDOUR.LuaAPI.new_plugin_info(id[1], id[2])
   assert(not info:isnil(), "no plugin info")
   for p in info:get_presets(false):iter() do print("preset:", p.label, p.uri) end
-  if os.getenv("ADD") ~= "1" and track:nth_plugin(0):isnil() then
-    close_session()
-    return
-  end
 end
 local proc
 if os.getenv("ADD") == "1" then
@@ -30,7 +54,11 @@ if os.getenv("ADD") == "1" then
   track:add_processor_by_index(proc, 0, nil, true)
 else
   proc = track:nth_plugin(0)
-  assert(not proc:isnil(), "no plugin")
+  if proc:isnil() then
+    measureidle()
+    close_session()
+    return
+  end
 end
 ARDOUR.LuaAPI.usleep(500000)
 local plugin = proc:to_insert():plugin(0)
@@ -62,6 +90,7 @@ ARDOUR.LuaAPI.usleep(500000)
 local out = {}
 for _, c in ipairs(controls()) do out[#out+1] = c:name() .. "=" .. string.format("%.4f", c:get_value()) end
 print("params:", table.concat(out, " "))
+measureidle()
 local lp = plugin:last_preset()
 print("last_preset", lp.valid, lp.label)
 if os.getenv("SAVE") == "1" then Session:save_state("", false, false, false, false, false) print("saved") end
