@@ -1,6 +1,7 @@
 // The VST3 plug-in as a host sees it: the built bundle loaded through JUCE's
 // own VST3 hosting (a separate copy of JUCE in this executable), which reads
 // the step count, the value texts and the program list the plug-in reports.
+#include "tests/steppedlabels.h"
 #include "tests/support/hostilevalues.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -98,12 +99,7 @@ TEST_F (Vst3, SteppedParametersHaveAStepCountAndATextPerStep)
         const char* name;
         std::vector<std::string> labels;
     };
-    const std::vector<std::string> curves { "None", "High-pass", "HP resonance", "Low-pass", "LP resonance", "Pan", "Density", "Shimmer" };
-    std::vector<std::string> quarters { "off" }, pitches;
-    for (int k = 1; k <= 16; ++k)
-        quarters.push_back (std::to_string (k) + "qn");
-    for (int k = -24; k <= 24; ++k)
-        pitches.push_back (k == 0 ? "off" : std::to_string (k) + " semitones");
+    const auto curves = steppedlabels::curves(), quarters = steppedlabels::quarters(), pitches = steppedlabels::pitches();
     const std::vector<stepped> table { { "Curve 1", curves }, { "Curve 2", curves }, { "Curve 3", curves }, { "Curve 4", curves },
                                        { "Length (quarter note)", quarters }, { "Shimmer pitch", pitches } };
     for (const auto& e : table)
