@@ -93,7 +93,9 @@ float peak (const juce::AudioBuffer<float>& a)
 
 // The same position played after different histories: a few blocks or many
 // with the transport stopped, a playback from elsewhere before a locate. Only
-// the input since the start (silence before it) may shape the output.
+// the input since the start (silence before it) may shape the output: to the
+// last bit when the host starts playing there (an export repeated after a
+// varying number of stopped blocks), to rounding when it plays on into it.
 TEST (VibratoClock, APositionSoundsTheSameWhateverRanBefore)
 {
     constexpr int64_t from = 3 * 48000 + 77;
@@ -109,10 +111,11 @@ TEST (VibratoClock, APositionSoundsTheSameWhateverRanBefore)
         const char* what;
         int stoppedblocks;
         std::optional<int64_t> playedfrom;
+        float tolerance;
     };
-    const std::vector<history> histories { { "many blocks stopped", 437, std::nullopt },
-                                           { "a playback from elsewhere, then a locate", 0, 20000 },
-                                           { "a playback from elsewhere ending just before", 0, from - 100 * block } };
+    const std::vector<history> histories { { "many blocks stopped", 437, std::nullopt, 0.0f },
+                                           { "a playback from elsewhere, then a locate", 0, 20000, 0.0f },
+                                           { "a playback from elsewhere ending just before", 0, from - 100 * block, 1.0e-5f } };
     for (const auto& h : histories)
     {
         SCOPED_TRACE (h.what);
@@ -130,7 +133,7 @@ TEST (VibratoClock, APositionSoundsTheSameWhateverRanBefore)
             }
         }
         const auto out = play (*p, head, from, blocks);
-        EXPECT_LT (largestdifference (out, expected), 1.0e-5f);
+        EXPECT_LE (largestdifference (out, expected), h.tolerance);
     }
 }
 

@@ -1,16 +1,15 @@
 #include "source/impulse/createimpulse.h"
 
+#include "source/parameters/mappings.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
 
 namespace
 {
-constexpr double log20 = 1.3010299956639813;   // log10 (20)
-constexpr double logres = 2.6020599913279625;  // log10 (400)
-
-double cutoff (double v) { return std::pow (10.0, 3.0 * v + log20); }
-double resonance (double v) { return std::pow (10.0, logres * v - 1.0); }
+double cutoff (double v) { return mapping::cutoffhz (v); }
+double resonance (double v) { return mapping::resonanceq (v); }
 
 // The filter's coefficients are recomputed from single-precision cutoff and
 // resonance, only when one of them changed (each change costs a tan()).
@@ -151,7 +150,7 @@ bool createimpulse::synthesise (double& energy)
         lowsetting.apply (lowpassfilter, lowcut, lowresmap (curvevalues[4], resonance), samplerate);
         const double position = curvevalues[5];
         const double density = curvevalues[6];
-        const double probability = density * density * density * density;
+        const double probability = mapping::tapprobability (density);
         const double share = curvevalues[7];
 
         for (int k = 0; k < channels; ++k)

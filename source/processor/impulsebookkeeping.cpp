@@ -2,6 +2,7 @@
 // tracking, debounce countdowns, build start and hand-off.
 #include "source/curves/curveparams.h"
 #include "source/processor/VelloranAudioProcessor.h"
+#include "source/parameters/mappings.h"
 #include "source/parameters/parametertable.h"
 
 #include <cmath>
@@ -82,7 +83,7 @@ bool VelloranAudioProcessor::loadworkerinputs()
     const double length = values[paramindex::length];
     // A synced length at an absurdly slow host tempo is held at 30 s (16 quarter
     // notes at 32 BPM), so that neither the build nor the engines explode.
-    const double seconds = sync > 0.0 ? std::min (sync * 60.0 / hosttempo, maxsyncedseconds) : length * length * 5.9 + 0.1;
+    const double seconds = sync > 0.0 ? std::min (sync * 60.0 / hosttempo, maxsyncedseconds) : mapping::lengthseconds (length);
     // At least two samples of content, so that every curve can be sampled.
     gen.contentlength = std::max (2, static_cast<int> (std::round (seconds * samplerate)));
     gen.impulselength = gen.contentlength + static_cast<int> (std::round (samplerate * 0.1));

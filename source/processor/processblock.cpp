@@ -3,6 +3,8 @@
 // an impulse hand-off.
 #include "source/curves/curveparams.h"
 #include "source/processor/VelloranAudioProcessor.h"
+
+#include "source/parameters/mappings.h"
 #include "source/parameters/parametertable.h"
 
 #include <algorithm>
@@ -36,6 +38,8 @@ void VelloranAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     lastoffline = offline;
 
     beginpiece (offline);
+    // Before the wrapper sends this block's parameter changes to the host.
+    retellhost();
     // Until the synthesised impulse is what the engine convolves with, the block
     // passes through untouched.
     if (! impulseinuse)
@@ -46,7 +50,6 @@ void VelloranAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     takeoverparametertargets();
     followtransport (samples);
-    retellhost();
     // Hosts may send blocks longer than announced: never past the buffers'
     // size. Offline a debounced build falls due at its sample, where the block
     // is split: the new impulse takes over there, whatever the host's blocks.
@@ -257,7 +260,7 @@ void VelloranAudioProcessor::mix (juce::AudioBuffer<float>& buffer, int start, i
         const float wet = wetramp.getNextValue();
         currentstate.values[paramindex::dry] = dry;
         currentstate.values[paramindex::wet] = wet;
-        const double gain = (2.0 * wet) * (2.0 * wet);
+        const double gain = mapping::wetgain (wet);
         for (int c = 0; c < channelcount; ++c)
         {
             const float dryproduct = dry * buffer.getSample (c, start + i);

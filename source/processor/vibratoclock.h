@@ -8,6 +8,8 @@
 // renderer, a host that gives no position: from 0 at the last reset).
 //
 // Audio thread only; no allocation, no system call.
+#include "source/parameters/mappings.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -15,11 +17,7 @@ class vibratoclock
 {
 public:
     // The LFO frequency in Hz of a speed setting (0..1): 0.04 Hz to 4.84 Hz.
-    static double frequency (float speed)
-    {
-        const float twospeed = 2.0f * speed;
-        return (twospeed + 0.2) * (twospeed + 0.2);
-    }
+    static double frequency (float speed) { return mapping::vibratohz<double> (speed); }
 
     // The excursion the vibrato settles at for a depth (0..1) and frequency.
     static double excursion (float depth, double frequency);

@@ -31,11 +31,24 @@ std::optional<int64_t> playingposition (juce::AudioPlayHead* playhead, int sampl
 // whatever the last reset left). Its delay line starts again, as at a reset
 // (what was heard before the position is not heard after it, and where the
 // line is written follows the position, not how long the instance ran).
+// Offline (a bounce, an export) everything else that carries sound starts
+// again there too, as at a reset: the engines' partitions and the pitch
+// shifter's buffer would otherwise follow how many blocks the host sent
+// before it started (Ardour's export sends a varying number with its
+// transport stopped).
 void VelloranAudioProcessor::followtransport (int samples)
 {
-    const auto start = vibratotime.startsat (playingposition (getPlayHead(), samplerate), samples);
+    const auto playing = playingposition (getPlayHead(), samplerate);
+    const auto start = vibratotime.startsat (playing, samples);
     if (! start.has_value())
         return;
+    if (isNonRealtime())
+    {
+        // The reset lets go of the transport; told the same position again,
+        // the clock follows it from here.
+        resetsignal();
+        vibratotime.startsat (playing, samples);
+    }
     const float depth = pots[paramindex::depth].smoothed.getCurrentValue();
     const float speed = pots[paramindex::speed].smoothed.getCurrentValue();
     const double f = vibratoclock::frequency (speed);

@@ -2,6 +2,7 @@
 // folder on LV2_PATH, discovered and instantiated through lilv under the
 // plug-in's URI, its ports read as hosts read them, and run for a few blocks.
 #include "tests/lv2host/lv2support.h"
+#include "tests/steppedlabels.h"
 
 #include <gtest/gtest.h>
 #include <lv2/atom/atom.h>
@@ -155,12 +156,7 @@ TEST (Lv2, SteppedParametersAreListsWhoseValuesAndLabelsAgree)
         int minimum, maximum;
         std::vector<std::string> labels;
     };
-    const std::vector<std::string> curves { "None", "High-pass", "HP resonance", "Low-pass", "LP resonance", "Pan", "Density", "Shimmer" };
-    std::vector<std::string> quarters { "off" }, pitches;
-    for (int k = 1; k <= 16; ++k)
-        quarters.push_back (std::to_string (k) + "qn");
-    for (int k = -24; k <= 24; ++k)
-        pitches.push_back (k == 0 ? "off" : std::to_string (k) + " semitones");
+    const auto curves = steppedlabels::curves(), quarters = steppedlabels::quarters(), pitches = steppedlabels::pitches();
     const std::vector<stepped> table { { "curve1", 0, 7, curves }, { "curve2", 0, 7, curves }, { "curve3", 0, 7, curves },
                                        { "curve4", 0, 7, curves }, { "sync", 0, 16, quarters }, { "shimmerpitch", -24, 24, pitches } };
 

@@ -1,6 +1,7 @@
 // The VST3 plug-in as a host sees it: the built bundle loaded through JUCE's
 // own VST3 hosting (a separate copy of JUCE in this executable), which reads
 // the step count, the value texts and the program list the plug-in reports.
+#include "tests/steppedlabels.h"
 #include "tests/support/hostilevalues.h"
 #include "tests/vst3host/vst3instance.h"
 
@@ -67,12 +68,7 @@ TEST_F (Vst3, SteppedParametersHaveAStepCountAndATextPerStep)
         const char* name;
         std::vector<std::string> labels;
     };
-    const std::vector<std::string> curves { "None", "High-pass", "HP resonance", "Low-pass", "LP resonance", "Pan", "Density", "Shimmer" };
-    std::vector<std::string> quarters { "off" }, pitches;
-    for (int k = 1; k <= 16; ++k)
-        quarters.push_back (std::to_string (k) + "qn");
-    for (int k = -24; k <= 24; ++k)
-        pitches.push_back (k == 0 ? "off" : std::to_string (k) + " semitones");
+    const auto curves = steppedlabels::curves(), quarters = steppedlabels::quarters(), pitches = steppedlabels::pitches();
     const std::vector<stepped> table { { "Curve 1", curves }, { "Curve 2", curves }, { "Curve 3", curves }, { "Curve 4", curves },
                                        { "Length (quarter note)", quarters }, { "Shimmer pitch", pitches } };
     for (const auto& e : table)
@@ -108,12 +104,10 @@ TEST_F (Vst3, ProgramsAreListedByName)
     EXPECT_EQ (plugin->getProgramName (17), "program 8");
 }
 
-// A program picked, then changes made and saved: reopened (the state loaded,
-// alone or followed by the saved program picked again), the host reads back
-// the changes, not the program's factory values, and saved again they stay.
-// (Ardour's own order, the program picked before the state, is checked in
-// Ardour by tests/hosts/ardour-reopen.sh: JUCE's hosting passes the plug-in's
-// changes back to it differently.)
+// A program picked, then changes made and saved: reopened (the state loaded
+// alone, followed by the saved program picked again, or after it as Ardour
+// reopens a session), the host reads back the changes, not the program's
+// factory values, and saved again they stay.
 TEST (Vst3Reopen, ChangesAfterAProgramSurviveAReopen)
 {
     scratchhome();
@@ -130,13 +124,15 @@ TEST (Vst3Reopen, ChangesAfterAProgramSurviveAReopen)
         runhost (*first, 4);
         first->getStateInformation (saved);
     }
-    enum class order { stateonly, statethenprogram };
-    for (const auto o : { order::stateonly, order::statethenprogram })
+    enum class order { stateonly, statethenprogram, programthenstate };
+    for (const auto o : { order::stateonly, order::statethenprogram, order::programthenstate })
     {
         SCOPED_TRACE (static_cast<int> (o));
         auto reopened = loadplugin();
         ASSERT_NE (reopened, nullptr);
         runhost (*reopened, 2);
+        if (o == order::programthenstate)
+            reopened->setCurrentProgram (1);
         reopened->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
         if (o == order::statethenprogram)
             reopened->setCurrentProgram (1);
