@@ -4,6 +4,7 @@
 #include "source/binding/clapinstance.h"
 #include "source/processor/VelloranAudioProcessor.h"
 #include "tests/claphost/claphost.h"
+#include "tests/claphost/processblock.h"
 #include "tests/realtime/allocationcounter.h"
 
 #include <gtest/gtest.h>
@@ -29,15 +30,7 @@ TEST (NoAllocation, ModulationWhileAudioRuns)
 
     std::vector<float> left (frames), right (frames);
     float* channels[2] = { left.data(), right.data() };
-    clap_audio_buffer buffer { channels, nullptr, 2, 0, 0 };
-    claphost::outputevents out;
-    clap_process process {};
-    process.steady_time = -1;
-    process.frames_count = frames;
-    process.audio_inputs = &buffer;
-    process.audio_outputs = &buffer;
-    process.audio_inputs_count = process.audio_outputs_count = 1;
-    process.out_events = out.get();
+    claphost::processblock block (channels, channels, 2, frames);
 
     auto& processor = *binding.audioprocessor();
     const int builds = processor.builder.buildsstarted.load();
@@ -53,10 +46,11 @@ TEST (NoAllocation, ModulationWhileAudioRuns)
             left[s] = random.nextFloat() - 0.5f;
             right[s] = random.nextFloat() - 0.5f;
         }
-        process.in_events = lists[static_cast<size_t> (i / 4) % lists.size()].get();
+        block.events (&lists[static_cast<size_t> (i / 4) % lists.size()], nullptr);
         {
+            const claphost::host::audiocall audio (host);
             allocationscope scope;
-            binding.process (process);
+            binding.process (block.process);
             allocations += scope.allocationcount();
             locks += scope.lockcount();
         }
