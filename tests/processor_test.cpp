@@ -47,7 +47,7 @@ TEST (Processor, PassThroughUntilTheFirstImpulseThenTail)
     EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
     testsupport::prepare (p, 2, 48000.0, 512);
     const auto input = noise (2, 512, 1);
-    // The worker needs a while; the first block passes the input untouched.
+    // The build needs a while; the first block passes the input untouched.
     EXPECT_EQ (maxdifference (testsupport::process (p, input), input), 0.0f);
     ASSERT_TRUE (testsupport::waitforimpulse (p, 2, 512));
     EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 1.8573125);

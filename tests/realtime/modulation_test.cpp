@@ -37,7 +37,7 @@ TEST (NoAllocation, ModulationWhileAudioRuns)
     juce::Random random (5);
     long allocations = 0, locks = 0;
     // At least 2000 blocks, and on until four rebuilds have started however
-    // slowly the worker runs on a loaded machine.
+    // slowly the builds run on a loaded machine.
     const auto rebuilds = [&] { return processor.builder.buildsstarted.load() - builds; };
     for (int i = 0; i < 40000 && (i < 2000 || rebuilds() < 4); ++i)
     {
