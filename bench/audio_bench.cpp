@@ -18,7 +18,7 @@
 //   p999_us      99.9th percentile wall time of one callback
 //   others_ms    CPU time of every other thread of the process during the run
 //                (the engine's partition threads; the loader and the impulse
-//                worker sleep)
+//                builds' pool sleep)
 //   late         partition jobs not finished when due (the audio thread ran or
 //                waited for them)
 //   allocs       heap calls (malloc family and free) made by the callbacks

@@ -17,33 +17,6 @@ void setnormalised (VelloranAudioProcessor& p, const juce::String& id, float nor
     p.apvts->getParameter (id)->setValueNotifyingHost (normalised);
 }
 
-void prepare (VelloranAudioProcessor& p, int channels, double rate, int block)
-{
-    juce::AudioProcessor::BusesLayout layout;
-    const auto set = juce::AudioChannelSet::canonicalChannelSet (channels);
-    layout.inputBuses.add (set.size() == channels ? set : juce::AudioChannelSet::discreteChannels (channels));
-    layout.outputBuses.add (layout.inputBuses[0]);
-    p.setBusesLayout (layout);
-    p.setRateAndBufferSizeDetails (rate, block);
-    p.prepareToPlay (rate, block);
-}
-
-bool waitforimpulse (VelloranAudioProcessor& p, int channels, int block, double seconds)
-{
-    juce::AudioBuffer<float> buffer (channels, block);
-    juce::MidiBuffer midi;
-    const auto end = wallnanos() + static_cast<int64_t> (seconds * 1e9);
-    while (wallnanos() < end)
-    {
-        buffer.clear();
-        p.processBlock (buffer, midi);
-        if (p.impulseinuse && p.builder.idle())
-            return true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    return false;
-}
-
 bool settle (VelloranAudioProcessor& p, int channels, int block, bool, double extraseconds)
 {
     juce::AudioBuffer<float> buffer (channels, block);
@@ -82,7 +55,7 @@ std::unique_ptr<VelloranAudioProcessor> makehall (double rate, int announced)
 
 std::string readyhall (VelloranAudioProcessor& p, int block)
 {
-    if (! waitforimpulse (p, 2, block, 120.0) || ! settle (p, 2, block, false))
+    if (! waitforimpulse (p, 2, block) || ! settle (p, 2, block, false))
         return "the first impulse never came into use";
     if (p.findcurve (7) != -1)
         return "a Shimmer curve is assigned";

@@ -5,6 +5,7 @@
 #include "bench/measure.h"
 #include "source/processor/VelloranAudioProcessor.h"
 #include "source/parameters/parametertable.h"
+#include "tests/support/processorsetup.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,11 +18,9 @@ namespace benchsupport
 // ---- the processor ----------------------------------------------------------
 // Sets a parameter by its normalised value, notifying host and listeners.
 void setnormalised (VelloranAudioProcessor& p, const juce::String& id, float normalised);
-// Prepares a layout of `channels` channels (input = output).
-void prepare (VelloranAudioProcessor& p, int channels, double rate, int block);
-// Processes silent blocks (sleeping between them) until the first impulse is in
-// use and the worker has left; false when that does not happen in `seconds`.
-bool waitforimpulse (VelloranAudioProcessor& p, int channels, int block, double seconds = 20.0);
+// prepare and waitforimpulse, as the tests have them.
+using testsupport::prepare;
+using testsupport::waitforimpulse;
 // Processes blocks until the impulse is in use, the engine holds only it (no
 // older impulse ringing out) and nothing is being prepared, then
 // `extraseconds` more.

@@ -236,7 +236,7 @@ void BM_memory_processor (benchmark::State& state)
     p->hostbpm = 32;
     p->apvts->getParameter ("sync")->setValueNotifyingHost (p->apvts->getParameter ("sync")->convertTo0to1 (16.0f));
     benchsupport::prepare (*p, 2, rate, block);
-    if (! benchsupport::waitforimpulse (*p, 2, block, 120.0) || p->builder.impulsegen.contentlength != 30 * rate)
+    if (! benchsupport::waitforimpulse (*p, 2, block) || p->builder.impulsegen.contentlength != 30 * rate)
     {
         state.SkipWithError ("no 30 s impulse");
         return;

@@ -22,7 +22,7 @@ void BM_impulse_hall (benchmark::State& state)
         return;
     }
 
-    // The processor's own worker, set up as a reset does, its inputs loaded as
+    // The processor's own builder, set up as a reset does, its inputs loaded as
     // a build start loads them; the build runs inline on this thread.
     p.setRateAndBufferSizeDetails (rate, 256);
     p.prepareToPlay (rate, 256);

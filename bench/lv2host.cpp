@@ -19,39 +19,6 @@
 
 namespace benchsupport
 {
-// ---- URIDs ----------------------------------------------------------------------
-lv2urids::lv2urids()
-{
-    mapfeature.handle = this;
-    mapfeature.map = [] (LV2_URID_Map_Handle h, const char* uri) { return static_cast<lv2urids*> (h)->map (uri); };
-    unmapfeature.handle = this;
-    unmapfeature.unmap = [] (LV2_URID_Unmap_Handle h, LV2_URID urid) -> const char*
-    {
-        auto* self = static_cast<lv2urids*> (h);
-        const std::lock_guard<std::mutex> held (self->lock);
-        return urid >= 1 && urid <= self->uris.size() ? self->uris[urid - 1].c_str() : nullptr;
-    };
-}
-
-LV2_URID lv2urids::map (const std::string& uri)
-{
-    const std::lock_guard<std::mutex> held (lock);
-    const auto found = std::find (uris.begin(), uris.end(), uri);
-    if (found != uris.end())
-        return static_cast<LV2_URID> (found - uris.begin() + 1);
-    uris.push_back (uri);
-    return static_cast<LV2_URID> (uris.size());
-}
-
-std::string lv2urids::endingwith (const std::string& suffix)
-{
-    const std::lock_guard<std::mutex> held (lock);
-    for (auto uri = uris.rbegin(); uri != uris.rend(); ++uri)
-        if (uri->size() >= suffix.size() && uri->compare (uri->size() - suffix.size(), suffix.size(), suffix) == 0)
-            return *uri;
-    return {};
-}
-
 // ---- the world -----------------------------------------------------------------
 lv2world::lv2world (const std::string& lv2path)
 {

@@ -12,6 +12,8 @@
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 
+#include "tests/lv2host/uridmap.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -23,21 +25,8 @@
 
 namespace benchsupport
 {
-// The URID map and unmap the host hands out (any thread; a lock).
-class lv2urids
-{
-public:
-    lv2urids();
-    LV2_URID map (const std::string& uri);
-    // The last URI mapped that ends with `suffix`; empty when none.
-    std::string endingwith (const std::string& suffix);
-    LV2_URID_Map mapfeature {};
-    LV2_URID_Unmap unmapfeature {};
-
-private:
-    std::mutex lock;
-    std::deque<std::string> uris; // unmap hands out c_str(): elements stay put
-};
+// The URID map and unmap the host hands out, as the LV2 tests' host does.
+using lv2urids = lv2test::uridmap;
 
 // The plug-ins on an LV2 path (LV2_PATH syntax), loaded once.
 class lv2world

@@ -52,6 +52,26 @@ void report (benchmark::State& state, int64_t wall, int64_t cpu, int64_t written
     state.counters["rtf_out"] = static_cast<double> (written) / rate * runs / (static_cast<double> (cpu) / 1e9);
 }
 
+// Times `renderone` once per iteration, from a fresh processor set up for the
+// "hall" to the last sample written (`renderone` prepares the processor for
+// its input, renders and returns the samples written), and reports.
+template <typename Render>
+void timedrenders (benchmark::State& state, Render&& renderone)
+{
+    int64_t wall = 0, cpu = 0, written = 0;
+    for (auto _ : state)
+    {
+        const auto w0 = benchsupport::wallnanos();
+        const auto c0 = benchsupport::processcpunanos();
+        auto p = std::make_unique<VelloranAudioProcessor>();
+        applysound (*p, hall());
+        written = renderone (*p);
+        wall += benchsupport::wallnanos() - w0;
+        cpu += benchsupport::processcpunanos() - c0;
+    }
+    report (state, wall, cpu, written);
+}
+
 void BM_render_file (benchmark::State& state)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -60,51 +80,36 @@ void BM_render_file (benchmark::State& state)
     const auto in = folder.getChildFile ("in.wav").getFullPathName().toStdString();
     const auto out = folder.getChildFile ("out.wav").getFullPathName().toStdString();
     writewav (in, in, noise(), rate, false);
-
-    int64_t wall = 0, cpu = 0, written = 0;
-    for (auto _ : state)
-    {
-        const auto w0 = benchsupport::wallnanos();
-        const auto c0 = benchsupport::processcpunanos();
-        auto p = std::make_unique<VelloranAudioProcessor>();
-        applysound (*p, hall());
-        auto input = openinputfile (in);
-        prepareprocessor (*p, input->channels(), input->rate());
-        pendingfile target (out);
-        wavoutput writer (target.temporary(), out, input->rate(), input->channels(), false);
-        const auto result = render (*p, *input, true,
-                                    [&writer] (const juce::AudioBuffer<float>& b, int n) { writer.write (b, n); });
-        writer.finish();
-        target.commit();
-        wall += benchsupport::wallnanos() - w0;
-        cpu += benchsupport::processcpunanos() - c0;
-        written = result.written;
-    }
-    report (state, wall, cpu, written);
+    timedrenders (state,
+                  [&] (VelloranAudioProcessor& p)
+                  {
+                      auto input = openinputfile (in);
+                      prepareprocessor (p, input->channels(), input->rate());
+                      pendingfile target (out);
+                      wavoutput writer (target.temporary(), out, input->rate(), input->channels(), false);
+                      const auto result = render (p, *input, true,
+                                                  [&writer] (const juce::AudioBuffer<float>& b, int n) { writer.write (b, n); });
+                      writer.finish();
+                      target.commit();
+                      return result.written;
+                  });
     folder.deleteRecursively();
 }
 
 void BM_render_memory (benchmark::State& state)
 {
     const auto source = noise();
-    int64_t wall = 0, cpu = 0, written = 0;
-    for (auto _ : state)
-    {
-        const auto w0 = benchsupport::wallnanos();
-        const auto c0 = benchsupport::processcpunanos();
-        auto p = std::make_unique<VelloranAudioProcessor>();
-        applysound (*p, hall());
-        auto input = bufferinput (source, rate);
-        prepareprocessor (*p, input->channels(), input->rate());
-        float sink = 0.0f;
-        const auto result = render (*p, *input, true,
-                                    [&sink] (const juce::AudioBuffer<float>& b, int) { sink += b.getSample (0, 0); });
-        benchmark::DoNotOptimize (sink);
-        wall += benchsupport::wallnanos() - w0;
-        cpu += benchsupport::processcpunanos() - c0;
-        written = result.written;
-    }
-    report (state, wall, cpu, written);
+    timedrenders (state,
+                  [&] (VelloranAudioProcessor& p)
+                  {
+                      auto input = bufferinput (source, rate);
+                      prepareprocessor (p, input->channels(), input->rate());
+                      float sink = 0.0f;
+                      const auto result = render (p, *input, true,
+                                                  [&sink] (const juce::AudioBuffer<float>& b, int) { sink += b.getSample (0, 0); });
+                      benchmark::DoNotOptimize (sink);
+                      return result.written;
+                  });
 }
 } // namespace
 

@@ -7,8 +7,8 @@ juce::String debuglog::stamp (const juce::String& message, int hours, int minute
     return time.trimEnd() + " " + message;
 }
 
-// Loaders on different threads (a host's state load, a failed build on the
-// worker) may log at the same time: the whole update is done under the mutex.
+// Loaders on different threads (a host's state load, a failed build on a
+// pool thread) may log at the same time: the whole update is done under the mutex.
 void debuglog::debug (const juce::String& message, bool)
 {
     const auto now = juce::Time::getCurrentTime();

@@ -1,5 +1,5 @@
 #pragma once
-// A counting semaphore for waking a sleeping worker from any thread, the audio
+// A counting semaphore for waking a sleeping pool thread from any thread, the audio
 // thread included: `post` never blocks and takes no lock (a futex wake at
 // most); `wait` sleeps until a post arrives, `waituntil` at most until a time
 // on the monotonic clock.

@@ -7,6 +7,7 @@
 #include "source/editor/controls.h"
 #include "source/editor/handmedownglyphs.h"
 #include "source/editor/sprites.h"
+#include "tests/support/smallfont.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -343,17 +344,7 @@ TEST (Artwork, EverySliderRowLeavesAGapBetweenNameAndValue)
 {
     // The slider list draws each name left-aligned at x = 204 (regular face) and
     // its value right-aligned at x = 297 (bold face) of the 368-unit panel.
-    static const glyph* tables[] = { smallfontglyphs[0], smallfontglyphs[1] };
-    static const int sizes[] = { smallfontglyphcount, smallfontglyphcount };
-    fontmetrics font;
-    font.width = 368;
-    font.height = 334;
-    font.atlaswidth = smallfontatlaswidth;
-    font.atlasheight = smallfontatlasheight;
-    font.lineheight = smallfontlineheight;
-    font.tables = tables;
-    font.tablesizes = sizes;
-    font.tablecount = 2;
+    const auto font = testsupport::smallfont();
 
     // ink extent of a laid-out text, in panel units
     auto ink = [&] (const juce::String& text, int channel, float x, float halign) {

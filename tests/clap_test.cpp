@@ -794,7 +794,10 @@ TEST (Clap, PluginChangesReachTheHostAsGesturesAndHostChangesReachListenersOnce)
     p.in_events = events.get();
     p.out_events = processout.get();
     const int flushrequests = host.flushrequests;
-    ASSERT_EQ (binding.process (p), clap_process_continue);
+    {
+        const claphost::host::audiocall audio (host); // this thread is the host's audio thread for the block
+        ASSERT_EQ (binding.process (p), clap_process_continue);
+    }
     EXPECT_TRUE (processout.events.empty());
     EXPECT_EQ (host.flushrequests, flushrequests);
     EXPECT_EQ (processor->presets[static_cast<size_t> (processor->currentpreset.load())].values[8], 6.0f);

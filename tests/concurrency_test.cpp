@@ -1,4 +1,4 @@
-// The audio thread, the worker and a message thread working at once.
+// The audio thread, the shared pools' threads and a message thread working at once.
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -158,7 +158,7 @@ TEST (Concurrency, LogFromTwoThreads)
     std::thread other ([&]
     {
         for (int i = 0; i < 200; ++i)
-            p.debug ("worker " + juce::String (i));
+            p.debug ("build " + juce::String (i));
     });
     for (int i = 0; i < 200; ++i)
         p.debug ("host " + juce::String (i));
@@ -167,7 +167,7 @@ TEST (Concurrency, LogFromTwoThreads)
     lines.addLines (p.getdebugtext());
     EXPECT_EQ (lines.size(), 20);
     for (const auto& line : lines)
-        EXPECT_TRUE (line.contains ("worker ") || line.contains ("host ")) << line;
+        EXPECT_TRUE (line.contains ("build ") || line.contains ("host ")) << line;
 }
 
 // Resets at every few blocks meet partition jobs on the shared threads, while

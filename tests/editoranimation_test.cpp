@@ -2,6 +2,7 @@
 // the chooser note, the length readout's reveal, the slider panel, the glitch
 // sets, the hidden seed-grid squares and the pick-up of a program change.
 #include "source/editor/VelloranAudioProcessorEditor.h"
+#include "tests/support/headlesseditor.h"
 #include "source/editor/animation.h"
 #include "tests/support/editorpanel.h"
 
@@ -211,10 +212,8 @@ TEST (randcubes, TwoDistinctSquaresPerSeedAlwaysTheSame)
 TEST (editortimer, PicksUpAProgramChange)
 {
     VelloranAudioProcessor p;
-    p.uiscale = 1.0; // keeps the user's settings file as it is
-    std::unique_ptr<juce::AudioProcessorEditor> base (p.createEditor());
-    auto& editor = static_cast<VelloranAudioProcessorEditor&> (*base);
-    editor.stopTimer();
+    testsupport::headlesseditor headless (p);
+    auto& editor = headless.editor;
     p.setCurrentProgram (3);
     ASSERT_TRUE (p.updatevis.load());
     editor.timerCallback();
@@ -242,10 +241,8 @@ TEST (editortimer, PicksUpTheSelectedSlotOfALoadedState)
     source.getStateInformation (state);
 
     VelloranAudioProcessor p;
-    p.uiscale = 1.0;
-    std::unique_ptr<juce::AudioProcessorEditor> base (p.createEditor());
-    auto& editor = static_cast<VelloranAudioProcessorEditor&> (*base);
-    editor.stopTimer();
+    testsupport::headlesseditor headless (p);
+    auto& editor = headless.editor;
     ASSERT_EQ (editor.panel.selectedslot, 0);
     p.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     editor.timerCallback();

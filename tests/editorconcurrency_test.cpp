@@ -2,6 +2,7 @@
 // only stores values there, the message thread's timer ticks take them over.
 // Run under ThreadSanitizer by the test command.
 #include "source/editor/VelloranAudioProcessorEditor.h"
+#include "tests/support/headlesseditor.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +26,8 @@ void runticks (VelloranAudioProcessorEditor& editor, int count)
 TEST (Concurrency, EditorParameterStormDuringTimerTicks)
 {
     VelloranAudioProcessor p;
-    p.uiscale = 1.0; // keeps the user's settings file as it is
-    std::unique_ptr<juce::AudioProcessorEditor> base (p.createEditor());
-    auto& editor = static_cast<VelloranAudioProcessorEditor&> (*base);
-    editor.stopTimer();
+    testsupport::headlesseditor headless (p);
+    auto& editor = headless.editor;
 
     const juce::StringArray ids { "dry", "density", "length", "sync", "curve1", "curve3", "highpass", "lowpassres", "shimmerpitch" };
     std::atomic<bool> stop { false };

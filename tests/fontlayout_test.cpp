@@ -1,6 +1,7 @@
 // Layout of the bitmap fonts without GL: alignment, wrapping, filtering.
 #include "framework/cool_font_layout.h"
 #include "source/editor/handmedownglyphs.h"
+#include "tests/support/smallfont.h"
 
 #include <gtest/gtest.h>
 
@@ -8,23 +9,6 @@
 
 namespace
 {
-// The small font's regular and bold tables in the 368 x 334 design space.
-fontmetrics smallfont()
-{
-    static const glyph* tables[] = { smallfontglyphs[0], smallfontglyphs[1] };
-    static const int sizes[] = { smallfontglyphcount, smallfontglyphcount };
-    fontmetrics m;
-    m.width = 368;
-    m.height = 334;
-    m.atlaswidth = smallfontatlaswidth;
-    m.atlasheight = smallfontatlasheight;
-    m.lineheight = smallfontlineheight;
-    m.tables = tables;
-    m.tablesizes = sizes;
-    m.tablecount = 2;
-    return m;
-}
-
 std::vector<glyphquad> lay (const fontmetrics& font, std::string_view text, int channel, float x, float y, float halign, float valign)
 {
     std::vector<glyphquad> quads;
@@ -36,7 +20,7 @@ std::vector<glyphquad> lay (const fontmetrics& font, std::string_view text, int 
 
 TEST (FontLayout, RightAlignmentEndsTheLastAdvanceAtTheAnchor)
 {
-    const auto font = smallfont();
+    const auto font = testsupport::smallfont();
     const float anchor = 297.0f / 368.0f;
     const auto quads = lay (font, "12khz", 1, anchor, 0.5f, 1.0f, 1.0f);
     ASSERT_EQ (quads.size(), 5u);
@@ -50,7 +34,7 @@ TEST (FontLayout, RightAlignmentEndsTheLastAdvanceAtTheAnchor)
 
 TEST (FontLayout, WrapsBeforeTheGlyphThatWouldCrossTheEdge)
 {
-    auto font = smallfont();
+    auto font = testsupport::smallfont();
     font.width = 40; // a few glyphs per line
     std::string text (30, 'm');
     const auto quads = lay (font, text, 0, 0.0f, 0.0f, 0.0f, 0.0f);
@@ -68,7 +52,7 @@ TEST (FontLayout, WrapsBeforeTheGlyphThatWouldCrossTheEdge)
 
 TEST (FontLayout, LineFeedsMissingGlyphsAndEmptyText)
 {
-    const auto font = smallfont();
+    const auto font = testsupport::smallfont();
     EXPECT_TRUE (lay (font, "", 0, 0.5f, 0.5f, 0.0f, 0.0f).empty());
     const auto quads = lay (font, "ab\ncd", 0, 0.0f, 0.0f, 0.0f, 1.0f);
     ASSERT_EQ (quads.size(), 4u);

@@ -40,24 +40,6 @@ juce::AudioBuffer<float> signalwithburst (int samples, int at, int count, float 
     return b;
 }
 
-// Runs `input` through `p` block by block and returns the whole output.
-juce::AudioBuffer<float> run (VelloranAudioProcessor& p, const juce::AudioBuffer<float>& input)
-{
-    juce::AudioBuffer<float> out (input.getNumChannels(), input.getNumSamples());
-    juce::MidiBuffer midi;
-    for (int start = 0; start < input.getNumSamples(); start += block)
-    {
-        const int n = std::min (block, input.getNumSamples() - start);
-        juce::AudioBuffer<float> piece (input.getNumChannels(), n);
-        for (int c = 0; c < input.getNumChannels(); ++c)
-            piece.copyFrom (c, 0, input, c, start, n);
-        p.processBlock (piece, midi);
-        for (int c = 0; c < input.getNumChannels(); ++c)
-            out.copyFrom (c, start, piece, c, 0, n);
-    }
-    return out;
-}
-
 int64_t nonfinitecount (const juce::AudioBuffer<float>& b)
 {
     int64_t n = 0;
@@ -103,7 +85,7 @@ TEST (HostileSamples, HugeFiniteInputKeepsTheOutputFinite)
             if (c.count > 48000) // alternating signs: the largest swing there is
                 for (int i = 1; i < input.getNumSamples(); i += 2)
                     input.setSample (1, i, -FLT_MAX);
-            const auto out = run (p, input);
+            const auto out = testsupport::processinblocks (p, input, block);
             EXPECT_EQ (nonfinitecount (out), 0) << c.what << ", dry " << dry;
             EXPECT_GT (out.getMagnitude (0, out.getNumSamples()), 0.0f) << c.what;
         }
@@ -122,7 +104,7 @@ TEST (HostileSamples, TheInstanceRecoversAtOnce)
     {
         VelloranAudioProcessor p;
         setupoffline (p, 1.0f, 0.0f, false);
-        const auto out = run (p, hostile);
+        const auto out = testsupport::processinblocks (p, hostile, block);
         for (int c = 0; c < 2; ++c)
             for (int i = 2500; i < samples; ++i)
                 ASSERT_EQ (out.getSample (c, i), hostile.getSample (c, i)) << "channel " << c << ", sample " << i;
@@ -136,8 +118,8 @@ TEST (HostileSamples, TheInstanceRecoversAtOnce)
     b.reseed (1234);
     setupoffline (a, 1.0f, 0.57f, false);
     setupoffline (b, 1.0f, 0.57f, false);
-    const auto reference = run (a, clean);
-    const auto out = run (b, hostile);
+    const auto reference = testsupport::processinblocks (a, clean, block);
+    const auto out = testsupport::processinblocks (b, hostile, block);
     ASSERT_EQ (nonfinitecount (out), 0);
     const int rungout = 2500 + static_cast<int> (a.getTailLengthSeconds() * rate) + 2048 + 4 * block;
     ASSERT_LT (rungout, samples / 2);

@@ -40,22 +40,6 @@ bool settlerealtime (VelloranAudioProcessor& p)
                                     });
 }
 
-// An offline render of `input` in blocks of 256 samples.
-juce::AudioBuffer<float> render (VelloranAudioProcessor& p, const juce::AudioBuffer<float>& input)
-{
-    juce::AudioBuffer<float> out (input.getNumChannels(), input.getNumSamples());
-    for (int start = 0; start < input.getNumSamples(); start += block)
-    {
-        juce::AudioBuffer<float> piece (input.getNumChannels(), block);
-        for (int c = 0; c < input.getNumChannels(); ++c)
-            piece.copyFrom (c, 0, input, c, start, block);
-        const auto y = testsupport::process (p, piece);
-        for (int c = 0; c < input.getNumChannels(); ++c)
-            out.copyFrom (c, start, y, c, 0, block);
-    }
-    return out;
-}
-
 // Runs `scenario` on another thread and fails (ending the test program, which
 // would otherwise hang with it) if it has not finished in `seconds`.
 template <typename Scenario>
@@ -168,7 +152,7 @@ TEST (HostTransitions, BouncesDependOnTheStateAndTheInputOnly)
                 std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
         p.setNonRealtime (true);
-        renders.push_back (render (p, input));
+        renders.push_back (testsupport::processinblocks (p, input, block));
     }
     for (size_t k = 1; k < renders.size(); ++k)
         EXPECT_EQ (largestdifference (renders[0], renders[k]), 0.0f) << "render " << k;
@@ -185,9 +169,9 @@ TEST (HostTransitions, RendersAfterAResetRepeat)
     setplain (p, "curve4", 7.0f);
     testsupport::prepare (p, 2, rate, block);
     const auto input = noise (2, 60 * block, 23);
-    const auto first = render (p, input);
+    const auto first = testsupport::processinblocks (p, input, block);
     p.reset();
-    const auto second = render (p, input);
+    const auto second = testsupport::processinblocks (p, input, block);
     EXPECT_EQ (largestdifference (first, second), 0.0f);
 }
 

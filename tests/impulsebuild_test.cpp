@@ -1,5 +1,6 @@
 // The life of a build as the processor drives it: requests that must not be
 // lost, what the host is told, and what is heard before the first impulse.
+#include "tests/support/fixedtempo.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -164,20 +165,9 @@ TEST (ImpulseBuild, NoUnfilteredWetBeforeTheFirstImpulse)
 // Synced lengths use the host's exact tempo: 16 quarter notes at 92.5 BPM.
 TEST (ImpulseBuild, SyncedLengthUsesTheExactTempo)
 {
-    struct playhead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (92.5);
-            return info;
-        }
-    } head;
+    testsupport::fixedtempo head (92.5);
     VelloranAudioProcessor p;
-    p.setNonRealtime (true);
-    p.setPlayHead (&head);
-    setplain (p, "sync", 16.0f);
-    testsupport::prepare (p, 2, 48000.0, 480);
+    testsupport::syncedoffline (p, head, 16.0f);
     juce::AudioBuffer<float> b (2, 480);
     for (int i = 0; i < 60; ++i)
         testsupport::process (p, b);

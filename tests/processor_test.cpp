@@ -1,3 +1,4 @@
+#include "tests/support/fixedtempo.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ TEST (Processor, PassThroughUntilTheFirstImpulseThenTail)
     EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
     testsupport::prepare (p, 2, 48000.0, 512);
     const auto input = noise (2, 512, 1);
-    // The worker needs a while; the first block passes the input untouched.
+    // The build needs a while; the first block passes the input untouched.
     EXPECT_EQ (maxdifference (testsupport::process (p, input), input), 0.0f);
     ASSERT_TRUE (testsupport::waitforimpulse (p, 2, 512));
     EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 1.8573125);
@@ -227,21 +228,9 @@ TEST (Processor, LongerBlocksThanAnnouncedAreProcessedInPieces)
 
 TEST (Processor, TempoSyncedLengthFollowsTheHost)
 {
-    struct playhead : juce::AudioPlayHead
-    {
-        double bpm = 120.0;
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (bpm);
-            return info;
-        }
-    } head;
+    testsupport::fixedtempo head (120.0);
     VelloranAudioProcessor p;
-    p.setNonRealtime (true);
-    p.setPlayHead (&head);
-    setplain (p, "sync", 4.0f);
-    testsupport::prepare (p, 2, 48000.0, 480);
+    testsupport::syncedoffline (p, head, 4.0f);
     juce::AudioBuffer<float> b (2, 480);
     b.clear();
     testsupport::process (p, b);

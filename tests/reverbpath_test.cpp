@@ -24,25 +24,6 @@ void convolutionsetup (VelloranAudioProcessor& p, float length)
     setplain (p, "wet", 0.5f);
 }
 
-// Processes `input` in blocks of `block` samples; returns the output.
-juce::AudioBuffer<float> processall (VelloranAudioProcessor& p, const juce::AudioBuffer<float>& input, int block)
-{
-    juce::AudioBuffer<float> output (input.getNumChannels(), input.getNumSamples());
-    juce::AudioBuffer<float> piece (input.getNumChannels(), block);
-    juce::MidiBuffer midi;
-    for (int start = 0; start < input.getNumSamples(); start += block)
-    {
-        const int n = std::min (block, input.getNumSamples() - start);
-        piece.setSize (input.getNumChannels(), n, false, false, true);
-        for (int c = 0; c < input.getNumChannels(); ++c)
-            piece.copyFrom (c, 0, input, c, start, n);
-        p.processBlock (piece, midi);
-        for (int c = 0; c < input.getNumChannels(); ++c)
-            output.copyFrom (c, start, piece, c, 0, n);
-    }
-    return output;
-}
-
 double rms (const juce::AudioBuffer<float>& b, int start, int length)
 {
     double sum = 0.0;
@@ -68,13 +49,13 @@ TEST_P (ReverbPath, DryZeroWetHalfIsTheConvolutionWithTheImpulse)
     // Let the vibrato's excursion settle (depth 0) on silence.
     juce::AudioBuffer<float> silence (2, 48000);
     silence.clear();
-    processall (p, silence, block);
+    testsupport::processinblocks (p, silence, block);
     ASSERT_TRUE (p.buildimpulsenow());
     const juce::AudioBuffer<float> ir = p.builder.impulsegen.reverbimpulse[0]; // copied: the next block moves it out
     ASSERT_EQ (ir.getNumSamples(), 292800);
 
     const auto x = noise (2, 140000, 3);
-    const auto y = processall (p, x, block);
+    const auto y = testsupport::processinblocks (p, x, block);
     double worst = 0.0, peak = 0.0;
     for (const auto& [from, to] : { std::pair<int, int> { 0, 200 }, { 2040, 2060 }, { 8185, 8200 }, { 32760, 32775 },
                                    { 131065, 131080 }, { 139980, 140000 } })

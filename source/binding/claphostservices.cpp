@@ -1,8 +1,15 @@
 // Host services the instance uses when the host offers them: "clap.log" for
-// the diagnostic log, "clap.thread-check" for thread assertions in debug
-// builds.
+// the diagnostic log, "clap.thread-check" for the thread checks of builds that
+// make them (VELLORAN_THREADCHECKS, and debug builds).
 #include "source/binding/clapinstance.h"
 #include "source/processor/VelloranAudioProcessor.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
 
 namespace velloranclap
 {
@@ -54,19 +61,39 @@ void instance::forwardlog()
             hostlog->log (host, clap_log_warning, now[i].toRawUTF8());
 }
 
-void instance::assertmainthread() const
+#if VELLORAN_THREADCHECKS || JUCE_DEBUG
+void instance::assertmainthread (const char* function) const
 {
-#if JUCE_DEBUG
-    jassert (hostthreadcheck == nullptr || hostthreadcheck->is_main_thread == nullptr
-             || hostthreadcheck->is_main_thread (host));
-#endif
+    if (hostthreadcheck != nullptr && hostthreadcheck->is_main_thread != nullptr && ! hostthreadcheck->is_main_thread (host))
+        reportwrongthread (function, "main");
 }
 
-void instance::assertaudiothread() const
+void instance::assertaudiothread (const char* function) const
 {
-#if JUCE_DEBUG
-    jassert (hostthreadcheck == nullptr || hostthreadcheck->is_audio_thread == nullptr
-             || hostthreadcheck->is_audio_thread (host));
-#endif
+    if (hostthreadcheck != nullptr && hostthreadcheck->is_audio_thread != nullptr && ! hostthreadcheck->is_audio_thread (host))
+        reportwrongthread (function, "audio");
 }
+
+// Only ever on a fault, so it may allocate on any thread.
+void instance::reportwrongthread (const char* function, const char* expected) const
+{
+    std::ostringstream text;
+    text << "Velloran: instance::" << function << " called on thread " << std::this_thread::get_id();
+    char name[32] = {};
+    if (pthread_getname_np (pthread_self(), name, sizeof (name)) == 0 && name[0] != 0)
+        text << " (\"" << name << "\")";
+    text << ", which the host says is not its " << expected << " thread";
+    if (hostlog != nullptr && hostlog->log != nullptr)
+    {
+        hostlog->log (host, clap_log_host_misbehaving, text.str().c_str());
+        return;
+    }
+    std::fprintf (stderr, "%s\n", text.str().c_str());
+    std::abort();
+}
+#else
+void instance::assertmainthread (const char*) const {}
+void instance::assertaudiothread (const char*) const {}
+void instance::reportwrongthread (const char*, const char*) const {}
+#endif
 } // namespace velloranclap

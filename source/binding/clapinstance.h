@@ -150,9 +150,14 @@ private:
     const boundparameter* find (clap_id id) const;
     bool uselayout (const portlayout& l);
     void tellhostportschanged();
-    // Debug builds: the host's thread-check confirms the calling thread.
-    void assertmainthread() const;
-    void assertaudiothread() const;
+    // Builds with thread checks (VELLORAN_THREADCHECKS, and debug builds):
+    // the host's thread-check confirms the calling thread; a call on the wrong
+    // thread is reported to the host's log as host misbehaviour, naming
+    // `function` and the thread (no log: printed, then abort). Other builds
+    // make no check.
+    void assertmainthread (const char* function = __builtin_FUNCTION()) const;
+    void assertaudiothread (const char* function = __builtin_FUNCTION()) const;
+    void reportwrongthread (const char* function, const char* expected) const;
     int findindex (clap_id id) const;
     double clampvalue (const boundparameter& b, double value) const;
 

@@ -42,7 +42,7 @@ VelloranAudioProcessor::freememoryreturn::~freememoryreturn() { malloc_trim (0);
 
 bool VelloranAudioProcessor::buildimpulsenow()
 {
-    return builder.buildnow ([this] { return loadworkerinputs(); });
+    return builder.buildnow ([this] { return loadbuildinputs(); });
 }
 
 bool VelloranAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -169,14 +169,14 @@ public:
     juce::String copycurve();
 
     // Buffers, engines and filters for the current channel count and block size.
-    // Cancels a build under way and waits for the worker to leave `run` first.
+    // Cancels a build under way and waits for its pool thread to leave `run` first.
     void reseteverything();
 
     // Copies the current slot's curves, the knob values and the seed into the
-    // worker's inputs (no allocation while the curves fit the iterators' reserved
+    // build's inputs (no allocation while the curves fit the iterators' reserved
     // room). Audio thread, or any thread while no build runs and no audio is
     // processed. Returns false when a curve writer holds the curves.
-    bool loadworkerinputs();
+    bool loadbuildinputs();
     // Builds the impulse for the current settings now, on the calling thread
     // (tools and tests; no audio may be processed meanwhile). The impulse then
     // waits in `builder.impulsegen` until the next block start loads it.

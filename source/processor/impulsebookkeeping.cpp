@@ -18,7 +18,7 @@ void VelloranAudioProcessor::impulsebookkeeping (bool offline)
     tracktempo();
     // A ready impulse is switched to first (in `refresh`), so a build started
     // here takes a free slot and never replaces one about to play.
-    builder.startifdue ([this] { return loadworkerinputs(); }, offline, false);
+    builder.startifdue ([this] { return loadbuildinputs(); }, offline, false);
     builder.release();
 }
 
@@ -44,7 +44,7 @@ void VelloranAudioProcessor::startbuildnow()
 void VelloranAudioProcessor::startifprepared (bool offline, bool replaceready)
 {
     if (channelcount > 0 && blocksize > 0 && samplerate > 0)
-        builder.startifdue ([this] { return loadworkerinputs(); }, offline, replaceready);
+        builder.startifdue ([this] { return loadbuildinputs(); }, offline, replaceready);
 }
 
 void VelloranAudioProcessor::tracktempo()
@@ -71,7 +71,7 @@ void VelloranAudioProcessor::tracktempo()
     }
 }
 
-bool VelloranAudioProcessor::loadworkerinputs()
+bool VelloranAudioProcessor::loadbuildinputs()
 {
     std::unique_lock<curveguard> guard (curvelock, std::try_to_lock);
     if (! guard.owns_lock())

@@ -1,5 +1,7 @@
 #include "tests/claphost/claphost.h"
 
+#include "tests/claphost/processblock.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace claphost
 {
@@ -61,9 +64,18 @@ host::host()
     presetload.loaded = [] (const clap_host* h, uint32_t, const char*, const char* key)
     { self (h).presetsloaded.emplace_back (key != nullptr ? key : ""); };
     log.log = [] (const clap_host* h, clap_log_severity severity, const char* message)
-    { self (h).logged.push_back ({ severity, message != nullptr ? message : "" }); };
-    threadcheck.is_main_thread = [] (const clap_host* h) { return std::this_thread::get_id() == self (h).mainthread; };
-    threadcheck.is_audio_thread = [] (const clap_host* h) { return std::this_thread::get_id() == self (h).mainthread; };
+    {
+        const std::string text = message != nullptr ? message : "";
+        if (severity == clap_log_host_misbehaving)
+            ADD_FAILURE() << "the plug-in says the host misbehaved: " << text;
+        self (h).logged.push_back ({ severity, text });
+    };
+    threadcheck.is_main_thread = [] (const clap_host* h)
+    {
+        const auto me = std::this_thread::get_id();
+        return me == self (h).mainthread && me != self (h).audiothread.load();
+    };
+    threadcheck.is_audio_thread = [] (const clap_host* h) { return std::this_thread::get_id() == self (h).audiothread.load(); };
     timersupport.register_timer = [] (const clap_host* h, uint32_t period, clap_id* id)
     {
         auto& me = self (h);
@@ -171,6 +183,10 @@ host::host()
     clap.request_process = [] (const clap_host*) {};
     clap.request_callback = [] (const clap_host* h) { ++self (h).callbackrequests; };
 }
+
+host::audiocall::audiocall (host& h) : owner (h), before (h.audiothread.exchange (std::this_thread::get_id())) {}
+
+host::audiocall::~audiocall() { owner.audiothread.store (before); }
 
 void host::runeventloop (const clap_plugin* plugin, std::chrono::milliseconds duration)
 {
@@ -283,7 +299,41 @@ outputevents::outputevents()
 
 // ---- instance ---------------------------------------------------------------
 
-instance::instance (const module& m, host& h)
+namespace
+{
+// The plug-in's audio-thread functions, called inside an audiocall.
+const instance::hostedplugin& hostedof (const clap_plugin* p) { return *reinterpret_cast<const instance::hostedplugin*> (p); }
+
+void hostaudiothreadcalls (clap_plugin& plugin)
+{
+    plugin.start_processing = [] (const clap_plugin* p)
+    {
+        const auto& me = hostedof (p);
+        const host::audiocall audio (*me.owner);
+        return me.own->start_processing (me.own);
+    };
+    plugin.stop_processing = [] (const clap_plugin* p)
+    {
+        const auto& me = hostedof (p);
+        const host::audiocall audio (*me.owner);
+        me.own->stop_processing (me.own);
+    };
+    plugin.reset = [] (const clap_plugin* p)
+    {
+        const auto& me = hostedof (p);
+        const host::audiocall audio (*me.owner);
+        me.own->reset (me.own);
+    };
+    plugin.process = [] (const clap_plugin* p, const clap_process* block)
+    {
+        const auto& me = hostedof (p);
+        const host::audiocall audio (*me.owner);
+        return me.own->process (me.own, block);
+    };
+}
+} // namespace
+
+instance::instance (const module& m, host& h) : owner (h)
 {
     const auto* factory = static_cast<const clap_plugin_factory*> (m.entry->get_factory (clapids::pluginfactory));
     if (factory == nullptr)
@@ -291,12 +341,16 @@ instance::instance (const module& m, host& h)
         ADD_FAILURE() << "no plug-in factory";
         return;
     }
-    plugin = factory->create_plugin (factory, h.get(), "com.orchardly.Velloran");
-    if (plugin == nullptr || ! plugin->init (plugin))
+    const auto* own = factory->create_plugin (factory, h.get(), "com.orchardly.Velloran");
+    if (own == nullptr || ! own->init (own))
     {
         ADD_FAILURE() << "plug-in creation failed";
+        plugin = own;
         return;
     }
+    hosted = { *own, own, &h };
+    hostaudiothreadcalls (hosted.plugin);
+    plugin = &hosted.plugin;
     params = static_cast<const clap_plugin_params*> (plugin->get_extension (plugin, clapids::params));
     state = static_cast<const clap_plugin_state*> (plugin->get_extension (plugin, clapids::state));
     ports = static_cast<const clap_plugin_audio_ports*> (plugin->get_extension (plugin, clapids::audioports));
@@ -349,21 +403,11 @@ clap_process_status instance::process (std::vector<float>& left, std::vector<flo
 
     float* inputs[2] = { left.data(), right.data() };
     float* outputs[2] = { inplace ? left.data() : outleft.data(), inplace ? right.data() : outright.data() };
-    clap_audio_buffer inbuffer { inputs, nullptr, 2, 0, 0 };
-    clap_audio_buffer outbuffer { outputs, nullptr, 2, 0, 0 };
-
-    inputevents none;
-    outputevents discard;
-    clap_process p {};
+    processblock block (inputs, outputs, 2, frames);
+    block.events (in, out);
+    auto& p = block.process;
     p.steady_time = steadytime;
-    p.frames_count = frames;
     p.transport = transport;
-    p.audio_inputs = &inbuffer;
-    p.audio_outputs = &outbuffer;
-    p.audio_inputs_count = 1;
-    p.audio_outputs_count = 1;
-    p.in_events = (in != nullptr ? in : &none)->get();
-    p.out_events = (out != nullptr ? out : &discard)->get();
     steadytime += frames;
     const auto status = plugin->process (plugin, &p);
     if (inplace)
@@ -384,19 +428,9 @@ clap_process_status instance::process (std::vector<std::vector<float>>& channels
         inputs.push_back (channels[c].data());
         outputs.push_back (inplace ? channels[c].data() : outchannels[c].data());
     }
-    clap_audio_buffer inbuffer { inputs.data(), nullptr, count, 0, 0 };
-    clap_audio_buffer outbuffer { outputs.data(), nullptr, count, 0, 0 };
-    inputevents none;
-    outputevents discard;
-    clap_process p {};
+    processblock block (inputs.data(), outputs.data(), count, frames);
+    auto& p = block.process;
     p.steady_time = steadytime;
-    p.frames_count = frames;
-    p.audio_inputs = &inbuffer;
-    p.audio_outputs = &outbuffer;
-    p.audio_inputs_count = 1;
-    p.audio_outputs_count = 1;
-    p.in_events = none.get();
-    p.out_events = discard.get();
     steadytime += frames;
     const auto status = plugin->process (plugin, &p);
     if (inplace)
@@ -414,6 +448,9 @@ double instance::value (clap_id id) const
 void instance::flush (const inputevents& in, outputevents* out)
 {
     outputevents discard;
+    std::optional<host::audiocall> audio;
+    if (active)
+        audio.emplace (owner);
     params->flush (plugin, in.get(), (out != nullptr ? out : &discard)->get());
 }
 

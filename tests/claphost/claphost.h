@@ -7,6 +7,7 @@
 // (with its contexts) and remote-control pages.
 #include "source/binding/clap_abi.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <cstdint>
@@ -53,8 +54,26 @@ public:
         std::string message;
     };
     std::vector<logline> logged;
-    // clap.thread-check: the thread that created the host is the main thread.
+    // clap.thread-check, answered as a host with its own audio thread would:
+    // the thread that created the host is the main thread, and a thread is the
+    // audio thread while it is inside an audio-thread call (process,
+    // start/stop_processing, reset, flush while active) made through an
+    // `audiocall`; the main thread is not the main thread while it makes one.
+    // A call the plug-in reports on the wrong thread (host misbehaving, in
+    // builds with thread checks) fails the test.
     std::thread::id mainthread = std::this_thread::get_id();
+    class audiocall
+    {
+    public:
+        explicit audiocall (host& h);
+        ~audiocall();
+        audiocall (const audiocall&) = delete;
+        audiocall& operator= (const audiocall&) = delete;
+
+    private:
+        host& owner;
+        std::thread::id before;
+    };
 
     // clap.timer-support and clap.posix-fd-support, offered when set before
     // an instance is created.
@@ -118,6 +137,7 @@ private:
     clap_host_gui gui {};
     clap_host_context_menu contextmenu {};
     clap_id nexttimer = 1;
+    std::atomic<std::thread::id> audiothread {};
 };
 
 // Input event list built by the test (events must be added in time order).
@@ -211,7 +231,19 @@ public:
     bool active = false;
     std::vector<float> outleft, outright; // out-of-place outputs of the last block
 
+    // What `plugin` points at: the plug-in's own functions and data, but its
+    // audio-thread functions (start/stop_processing, reset, process) run
+    // inside an `audiocall`, however a test calls them.
+    struct hostedplugin
+    {
+        clap_plugin plugin {};
+        const clap_plugin* own = nullptr;
+        host* owner = nullptr;
+    };
+
 private:
+    hostedplugin hosted;
+    host& owner;
     int64_t steadytime = 0;
 };
 } // namespace claphost

@@ -24,6 +24,48 @@ void solidtexture (juce::OpenGLTexture& texture, juce::Colour colour)
     texture.loadImage (image);
 }
 
+// A texture of the artwork for one draw, bound to texture unit `unit`.
+struct artworktexture
+{
+    const char* data;
+    int size;
+    int unit;
+};
+
+// Compiles `source` and draws one quad with it into a `width` x `height`
+// image off screen: `textures` loaded (linear, clamped to the edge) and bound
+// to their units, and `uniforms` set, first.
+juce::Image drawquad (glwindow& window, const shadersource& source, int width, int height,
+                      const std::vector<artworktexture>& textures,
+                      const std::function<void (juce::OpenGLShaderProgram&)>& uniforms)
+{
+    juce::Image image;
+    window.run ([&]
+    {
+        auto program = compile (window, source);
+        std::vector<std::unique_ptr<juce::OpenGLTexture>> loaded;
+        for (const auto& t : textures)
+        {
+            loaded.push_back (std::make_unique<juce::OpenGLTexture>());
+            window.add_texture (*loaded.back(), t.data, t.size, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+        }
+        image = drawoffscreen (window, width, height, [&]
+        {
+            program->use();
+            for (size_t i = 0; i < textures.size(); ++i)
+            {
+                glActiveTexture (static_cast<GLenum> (GL_TEXTURE0 + textures[i].unit));
+                loaded[i]->bind();
+            }
+            uniforms (*program);
+            window.drawquad (*program);
+        });
+        for (auto& t : loaded)
+            window.remove_texture (*t);
+    });
+    return image;
+}
+
 void expectnear (rgba got, rgba want, const juce::Image& image, const char* what)
 {
     const bool ok = std::abs (got.r - want.r) <= tolerance && std::abs (got.g - want.g) <= tolerance
@@ -41,23 +83,16 @@ TEST (PanelShaders, CircleFillsAndOnePixelEdges)
     ASSERT_TRUE (window.live());
     auto draw = [&] (float fill)
     {
-        juce::Image image;
-        window.run ([&]
-        {
-            auto program = compile (window, panelshaders::circle);
-            image = drawoffscreen (window, 64, 64, [&]
-            {
-                program->use();
-                program->setUniform ("knobpos", -1.0f, -1.0f);
-                program->setUniform ("knobscale", 2.0f, 2.0f);
-                program->setUniform ("size", 64.0f); // diameter in device pixels
-                program->setUniform ("fill", fill);
-                program->setUniform ("colin", 1.0f, 0.0f, 0.0f);
-                program->setUniform ("colout", 0.0f, 0.0f, 1.0f);
-                window.drawquad (*program);
-            });
-        });
-        return image;
+        return drawquad (window, panelshaders::circle, 64, 64, {},
+                         [&] (juce::OpenGLShaderProgram& program)
+                         {
+                             program.setUniform ("knobpos", -1.0f, -1.0f);
+                             program.setUniform ("knobscale", 2.0f, 2.0f);
+                             program.setUniform ("size", 64.0f); // diameter in device pixels
+                             program.setUniform ("fill", fill);
+                             program.setUniform ("colin", 1.0f, 0.0f, 0.0f);
+                             program.setUniform ("colout", 0.0f, 0.0f, 1.0f);
+                         });
     };
     const auto empty = draw (0.0f), full = draw (1.0f), ring = draw (0.5f);
     expectnear (pixel (empty, 44, 32), { 0, 0, 1, 1 }, empty, "fill 0 is all colout (beyond the centre pixel)");
@@ -154,39 +189,23 @@ TEST (PanelShaders, BaseHidesSeedSquaresAndMovesOnlyChosenPieces)
     // The base pass over the whole artwork at its own size (two texels per unit).
     auto draw = [&] (juce::Point<float> hidden, std::array<float, 4> ids, float offsetx)
     {
-        juce::Image image;
-        window.run ([&]
-        {
-            auto program = compile (window, panelshaders::base);
-            juce::OpenGLTexture base, disp;
-            window.add_texture (base, BinaryData::base_en_png, BinaryData::base_en_pngSize, GL_LINEAR, GL_LINEAR,
-                                GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
-            window.add_texture (disp, BinaryData::disp_png, BinaryData::disp_pngSize, GL_LINEAR, GL_LINEAR,
-                                GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
-            image = drawoffscreen (window, 736, 668, [&]
-            {
-                program->use();
-                glActiveTexture (GL_TEXTURE0);
-                base.bind();
-                glActiveTexture (GL_TEXTURE2);
-                disp.bind();
-                program->setUniform ("basetex", 0);
-                program->setUniform ("basetexjp", 0);
-                program->setUniform ("disptex", 2);
-                program->setUniform ("isjp", 0.0f);
-                program->setUniform ("shineprog", -1.0f);
-                program->setUniform ("dpi", 1.0f);
-                program->setUniform ("hidecube", hidden.x, hidden.y);
-                program->setUniform ("randomid", ids[0], ids[1], ids[2], ids[3]);
-                program->setUniform ("randomx", offsetx, offsetx, offsetx, offsetx);
-                program->setUniform ("randomy", 0.0f, 0.0f, 0.0f, 0.0f);
-                program->setUniform ("randomblend", 0.0f, 0.0f, 0.0f, 0.0f);
-                window.drawquad (*program);
-            });
-            window.remove_texture (base);
-            window.remove_texture (disp);
-        });
-        return image;
+        return drawquad (window, panelshaders::base, 736, 668,
+                         { { BinaryData::base_en_png, BinaryData::base_en_pngSize, 0 },
+                           { BinaryData::disp_png, BinaryData::disp_pngSize, 2 } },
+                         [&] (juce::OpenGLShaderProgram& program)
+                         {
+                             program.setUniform ("basetex", 0);
+                             program.setUniform ("basetexjp", 0);
+                             program.setUniform ("disptex", 2);
+                             program.setUniform ("isjp", 0.0f);
+                             program.setUniform ("shineprog", -1.0f);
+                             program.setUniform ("dpi", 1.0f);
+                             program.setUniform ("hidecube", hidden.x, hidden.y);
+                             program.setUniform ("randomid", ids[0], ids[1], ids[2], ids[3]);
+                             program.setUniform ("randomx", offsetx, offsetx, offsetx, offsetx);
+                             program.setUniform ("randomy", 0.0f, 0.0f, 0.0f, 0.0f);
+                             program.setUniform ("randomblend", 0.0f, 0.0f, 0.0f, 0.0f);
+                         });
     };
     auto ink = [] (const juce::Image& image, juce::Rectangle<int> area)
     {
@@ -227,31 +246,18 @@ TEST (PanelShaders, LabelWithIndexMinusOneShowsNoText)
     ASSERT_TRUE (window.live());
     auto draw = [&] (float index)
     {
-        juce::Image image;
-        window.run ([&]
-        {
-            auto program = compile (window, panelshaders::label);
-            juce::OpenGLTexture labels;
-            window.add_texture (labels, BinaryData::curvelabels_png, BinaryData::curvelabels_pngSize, GL_LINEAR, GL_LINEAR,
-                                GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
-            image = drawoffscreen (window, 40, 200, [&]
-            {
-                program->use();
-                glActiveTexture (GL_TEXTURE0);
-                labels.bind();
-                program->setUniform ("tex", 0);
-                program->setUniform ("pos", 0.0f, 0.0f, 1.0f, 1.0f);
-                program->setUniform ("ratio", 5.0f);
-                program->setUniform ("uvoffset", 0.0f, 0.0f, 0.0f);
-                program->setUniform ("isjp", 0.0f);
-                program->setUniform ("dpi", 1.0f);
-                program->setUniform ("select", 0.0f);
-                program->setUniform ("index", index);
-                window.drawquad (*program);
-            });
-            window.remove_texture (labels);
-        });
-        return image;
+        return drawquad (window, panelshaders::label, 40, 200, { { BinaryData::curvelabels_png, BinaryData::curvelabels_pngSize, 0 } },
+                         [&] (juce::OpenGLShaderProgram& program)
+                         {
+                             program.setUniform ("tex", 0);
+                             program.setUniform ("pos", 0.0f, 0.0f, 1.0f, 1.0f);
+                             program.setUniform ("ratio", 5.0f);
+                             program.setUniform ("uvoffset", 0.0f, 0.0f, 0.0f);
+                             program.setUniform ("isjp", 0.0f);
+                             program.setUniform ("dpi", 1.0f);
+                             program.setUniform ("select", 0.0f);
+                             program.setUniform ("index", index);
+                         });
     };
     auto coverage = [] (const juce::Image& image)
     {

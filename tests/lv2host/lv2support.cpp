@@ -18,29 +18,6 @@
 
 namespace lv2test
 {
-uridmap::uridmap()
-{
-    mapfeature.handle = this;
-    mapfeature.map = [] (LV2_URID_Map_Handle h, const char* uri) { return static_cast<uridmap*> (h)->map (uri); };
-    unmapfeature.handle = this;
-    unmapfeature.unmap = [] (LV2_URID_Unmap_Handle h, LV2_URID urid) -> const char*
-    {
-        auto* self = static_cast<uridmap*> (h);
-        return urid >= 1 && urid <= self->uris.size() ? self->uris[urid - 1].c_str() : nullptr;
-    };
-}
-
-LV2_URID uridmap::map (const std::string& uri)
-{
-    const auto found = std::find (uris.begin(), uris.end(), uri);
-    if (found != uris.end())
-        return static_cast<LV2_URID> (found - uris.begin() + 1);
-    uris.push_back (uri);
-    return static_cast<LV2_URID> (uris.size());
-}
-
-std::string uridmap::unmap (LV2_URID urid) const { return urid >= 1 && urid <= uris.size() ? uris[urid - 1] : ""; }
-
 fs::path installbundle()
 {
     static int count = 0;

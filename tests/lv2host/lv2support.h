@@ -8,6 +8,8 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include "tests/lv2host/uridmap.h"
+
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -20,20 +22,6 @@ namespace lv2test
 {
 constexpr const char* pluginuri = "https://orchardly.example/velloran";
 namespace fs = std::filesystem;
-
-// The host's URID map and unmap: every URI gets the next number.
-class uridmap
-{
-public:
-    uridmap();
-    LV2_URID map (const std::string& uri);
-    std::string unmap (LV2_URID urid) const;
-    LV2_URID_Map mapfeature {};
-    LV2_URID_Unmap unmapfeature {};
-
-private:
-    std::deque<std::string> uris;
-};
 
 // A copy of the built bundle in a fresh plug-in folder, as an installer leaves it.
 fs::path installbundle();

@@ -5,6 +5,7 @@
 #include "source/binding/clapinstance.h"
 #include "source/processor/VelloranAudioProcessor.h"
 #include "tests/claphost/claphost.h"
+#include "tests/claphost/processblock.h"
 #include "tests/realtime/allocationcounter.h"
 #include "tests/support/testsupport.h"
 
@@ -48,20 +49,13 @@ struct clapinstance
         for (auto& c : audio)
             for (auto& x : c)
                 x = random.nextFloat() - 0.5f;
-        clap_audio_buffer buffer { pointers.data(), nullptr, static_cast<uint32_t> (pointers.size()), 0, 0 };
+        claphost::processblock block (pointers.data(), pointers.data(), static_cast<uint32_t> (pointers.size()), frames);
         claphost::inputevents events;
         events.paramvalue (frames / 2, 1, random.nextDouble()); // dry: the block is split there
-        claphost::outputevents out;
-        clap_process process {};
-        process.steady_time = -1;
-        process.frames_count = frames;
-        process.audio_inputs = &buffer;
-        process.audio_outputs = &buffer;
-        process.audio_inputs_count = process.audio_outputs_count = 1;
-        process.in_events = events.get();
-        process.out_events = out.get();
+        block.events (&events, nullptr);
+        const claphost::host::audiocall audio (host);
         allocationscope scope;
-        EXPECT_EQ (binding.process (process), clap_process_continue);
+        EXPECT_EQ (binding.process (block.process), clap_process_continue);
         return scope.allocationcount() + scope.lockcount();
     }
 

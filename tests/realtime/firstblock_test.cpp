@@ -3,6 +3,7 @@
 // and the first build are set up by prepareToPlay (or CLAP activate).
 #include "source/binding/clapinstance.h"
 #include "tests/claphost/claphost.h"
+#include "tests/claphost/processblock.h"
 #include "tests/realtime/allocationcounter.h"
 #include "tests/support/testsupport.h"
 
@@ -73,18 +74,13 @@ TEST (FirstBlock, AfterClapActivateAllocatesNothing)
     ASSERT_TRUE (binding.startprocessing());
     std::vector<float> left (256, 0.0f), right (256, 0.0f);
     float* channels[2] = { left.data(), right.data() };
-    clap_audio_buffer buffer { channels, nullptr, 2, 0, 0 };
-    claphost::inputevents events;
-    claphost::outputevents out;
-    clap_process process {};
-    process.steady_time = -1;
-    process.frames_count = 256;
-    process.audio_inputs = &buffer;
-    process.audio_outputs = &buffer;
-    process.audio_inputs_count = process.audio_outputs_count = 1;
-    process.in_events = events.get();
-    process.out_events = out.get();
-    const auto c = countblocks (*binding.audioprocessor(), [&] { binding.process (process); });
+    claphost::processblock block (channels, channels, 2, 256);
+    const auto c = countblocks (*binding.audioprocessor(),
+                                [&]
+                                {
+                                    const claphost::host::audiocall audio (host);
+                                    binding.process (block.process);
+                                });
     EXPECT_EQ (c.firstallocations, 0);
     EXPECT_EQ (c.firstlocks, 0);
     EXPECT_EQ (c.allocations, 0);

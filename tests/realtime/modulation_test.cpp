@@ -4,6 +4,7 @@
 #include "source/binding/clapinstance.h"
 #include "source/processor/VelloranAudioProcessor.h"
 #include "tests/claphost/claphost.h"
+#include "tests/claphost/processblock.h"
 #include "tests/realtime/allocationcounter.h"
 
 #include <gtest/gtest.h>
@@ -29,22 +30,14 @@ TEST (NoAllocation, ModulationWhileAudioRuns)
 
     std::vector<float> left (frames), right (frames);
     float* channels[2] = { left.data(), right.data() };
-    clap_audio_buffer buffer { channels, nullptr, 2, 0, 0 };
-    claphost::outputevents out;
-    clap_process process {};
-    process.steady_time = -1;
-    process.frames_count = frames;
-    process.audio_inputs = &buffer;
-    process.audio_outputs = &buffer;
-    process.audio_inputs_count = process.audio_outputs_count = 1;
-    process.out_events = out.get();
+    claphost::processblock block (channels, channels, 2, frames);
 
     auto& processor = *binding.audioprocessor();
     const int builds = processor.builder.buildsstarted.load();
     juce::Random random (5);
     long allocations = 0, locks = 0;
     // At least 2000 blocks, and on until four rebuilds have started however
-    // slowly the worker runs on a loaded machine.
+    // slowly the builds run on a loaded machine.
     const auto rebuilds = [&] { return processor.builder.buildsstarted.load() - builds; };
     for (int i = 0; i < 40000 && (i < 2000 || rebuilds() < 4); ++i)
     {
@@ -53,10 +46,11 @@ TEST (NoAllocation, ModulationWhileAudioRuns)
             left[s] = random.nextFloat() - 0.5f;
             right[s] = random.nextFloat() - 0.5f;
         }
-        process.in_events = lists[static_cast<size_t> (i / 4) % lists.size()].get();
+        block.events (&lists[static_cast<size_t> (i / 4) % lists.size()], nullptr);
         {
+            const claphost::host::audiocall audio (host);
             allocationscope scope;
-            binding.process (process);
+            binding.process (block.process);
             allocations += scope.allocationcount();
             locks += scope.lockcount();
         }

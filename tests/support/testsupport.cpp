@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <thread>
 
 namespace
 {
@@ -39,45 +37,6 @@ float plainvalue (VelloranAudioProcessor& p, const juce::String& id)
     return parameter->convertFrom0to1 (parameter->getValue());
 }
 
-void prepare (VelloranAudioProcessor& p, int channels, double rate, int block)
-{
-    juce::AudioProcessor::BusesLayout layout;
-    const auto set = juce::AudioChannelSet::canonicalChannelSet (channels);
-    layout.inputBuses.add (set.size() == channels ? set : juce::AudioChannelSet::discreteChannels (channels));
-    layout.outputBuses.add (layout.inputBuses[0]);
-    p.setBusesLayout (layout);
-    p.setRateAndBufferSizeDetails (rate, block);
-    p.prepareToPlay (rate, block);
-}
-
-bool eventually (const std::function<bool()>& done, const std::function<void()>& step, int guardseconds)
-{
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds (guardseconds);
-    while (! done())
-    {
-        if (std::chrono::steady_clock::now() > guard)
-            return false;
-        if (step)
-            step();
-        else
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    return true;
-}
-
-bool waitforimpulse (VelloranAudioProcessor& p, int channels, int block)
-{
-    juce::AudioBuffer<float> buffer (channels, block);
-    juce::MidiBuffer midi;
-    return eventually ([&] { return p.impulseinuse && p.builder.idle(); },
-                       [&]
-                       {
-                           buffer.clear();
-                           p.processBlock (buffer, midi);
-                           std::this_thread::sleep_for (std::chrono::milliseconds (1));
-                       });
-}
-
 juce::AudioBuffer<float> silence (int channels, int samples)
 {
     juce::AudioBuffer<float> b (channels, samples);
@@ -106,6 +65,24 @@ juce::AudioBuffer<float> process (VelloranAudioProcessor& p, const juce::AudioBu
     juce::MidiBuffer midi;
     p.processBlock (buffer, midi);
     return buffer;
+}
+
+juce::AudioBuffer<float> processinblocks (VelloranAudioProcessor& p, const juce::AudioBuffer<float>& input, int block)
+{
+    juce::AudioBuffer<float> output (input.getNumChannels(), input.getNumSamples());
+    juce::AudioBuffer<float> piece (input.getNumChannels(), block);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < input.getNumSamples(); start += block)
+    {
+        const int n = std::min (block, input.getNumSamples() - start);
+        piece.setSize (input.getNumChannels(), n, false, false, true);
+        for (int c = 0; c < input.getNumChannels(); ++c)
+            piece.copyFrom (c, 0, input, c, start, n);
+        p.processBlock (piece, midi);
+        for (int c = 0; c < input.getNumChannels(); ++c)
+            output.copyFrom (c, start, piece, c, 0, n);
+    }
+    return output;
 }
 std::vector<std::string> split (const std::string& text, char separator)
 {

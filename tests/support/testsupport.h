@@ -1,7 +1,10 @@
 #pragma once
-// Shared helpers for the tests: a processor driven as a host would drive it.
+// Shared helpers for the tests: a processor driven as a host would drive it
+// (preparing it and waiting for its impulse are in processorsetup.h, which the
+// benchmarks share).
 #include "source/processor/VelloranAudioProcessor.h"
 #include "source/parameters/parametertable.h"
+#include "tests/support/processorsetup.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,19 +18,6 @@ namespace testsupport
 // Sets parameter `id` to a plain value, notifying host and listeners.
 void setplain (VelloranAudioProcessor& p, const juce::String& id, float plain);
 float plainvalue (VelloranAudioProcessor& p, const juce::String& id);
-
-// Prepares for a layout of `channels` channels.
-void prepare (VelloranAudioProcessor& p, int channels, double rate, int block);
-
-// Waits for work on other threads: runs `step` (by default a 1 ms sleep) until
-// `done` holds, and returns true then. The guard of `guardseconds` is no
-// deadline for the work; it only ends a wait that would never end (a broken
-// build) with false, however slow or busy the machine.
-bool eventually (const std::function<bool()>& done, const std::function<void()>& step = {}, int guardseconds = 300);
-
-// Processes blocks until the first impulse is in use and nothing is left to
-// build; returns true once it is.
-bool waitforimpulse (VelloranAudioProcessor& p, int channels, int block);
 
 // White noise in [-1, 1): from its own generator seeded with `seed`, or drawn
 // from `random`, which moves on.
@@ -47,4 +37,7 @@ bool isonenumber (const std::string& field);
 
 // Processes one block of `input` (copied) and returns the output.
 juce::AudioBuffer<float> process (VelloranAudioProcessor& p, const juce::AudioBuffer<float>& input);
+// Processes `input` in blocks of `block` samples (the last one shorter where
+// `block` does not divide it) and returns the whole output.
+juce::AudioBuffer<float> processinblocks (VelloranAudioProcessor& p, const juce::AudioBuffer<float>& input, int block);
 } // namespace testsupport
