@@ -24,24 +24,29 @@ TEST (BackgroundPool, ATaskThatQueuesItselfLeavesTheOthersTheirTurn)
     auto pool = backgroundpool::makepool (1);
     std::atomic<int> picks { 0 };
     std::atomic<bool> stop { false };
+    std::atomic<int> queuedat { -1 }, ranat { -1 };
     backgroundpool::task a, b, c;
+    // The third task is queued from the pool's own thread, by the first task's
+    // 21st run, so that the picks counted from there do not depend on when
+    // this thread runs.
     for (auto* t : { &a, &b })
         t->run = [&, t]
         {
-            ++picks;
+            const int pick = picks++;
+            if (t == &a && pick >= 20 && queuedat.load() < 0)
+            {
+                queuedat = picks.load();
+                backgroundpool::queue (c);
+            }
             if (! stop.load())
                 backgroundpool::queue (*t);
         };
-    std::atomic<int> queuedat { -1 }, ranat { -1 };
     c.run = [&] { ranat = picks++; };
     for (auto* t : { &a, &b, &c })
         backgroundpool::attach (*t, pool);
     backgroundpool::queue (a);
     backgroundpool::queue (b);
-    ASSERT_TRUE (testsupport::eventually ([&] { return picks.load() > 20; }));
-    queuedat = picks.load();
-    backgroundpool::queue (c);
-    const bool ran = testsupport::eventually ([&] { return ranat.load() >= 0 || picks.load() > queuedat + 100000; });
+    const bool ran = testsupport::eventually ([&] { return ranat.load() >= 0 || (queuedat.load() >= 0 && picks.load() > queuedat.load() + 100000); });
     stop = true;
     for (auto* t : { &a, &b, &c })
         backgroundpool::detach (*t);
