@@ -242,13 +242,13 @@ void controls::recalclabels()
     }
 }
 
-control* controls::find (const juce::String& id)
+control* controls::find (int index)
 {
     for (int k = 0; k < knobcount; ++k)
-        if (knobs[static_cast<size_t> (k)].id == id)
+        if (knobs[static_cast<size_t> (k)].parameter == index)
             return &knobs[static_cast<size_t> (k)];
     for (int i = 0; i < slidercount; ++i)
-        if (sliders[static_cast<size_t> (i)].id == id)
+        if (sliders[static_cast<size_t> (i)].parameter == index)
             return &sliders[static_cast<size_t> (i)];
     return nullptr;
 }
@@ -256,9 +256,7 @@ control* controls::find (const juce::String& id)
 bool controls::parameterchanged (const juce::String& id, float value)
 {
     const int index = parameterindexof (id);
-    if (index < 0)
-        return false;
-    if (parameterat (index).kind == parameterkind::choice)
+    if (index >= paramindex::curve1 && index <= paramindex::curve4)
     {
         const int k = index - paramindex::curve1 + 1;
         curveslots[static_cast<size_t> (k)] = std::clamp (static_cast<int> (value), 0, 7);
@@ -269,15 +267,18 @@ bool controls::parameterchanged (const juce::String& id, float value)
         syncvalue = static_cast<int> (value);
     else if (index == paramindex::length)
         lengthvalue = value;
-    else if (auto* c = find (id))
+    else if (auto* c = find (index))
         c->value = c->normalised (value);
+    else
+        return false;
     followchange (index);
     return false;
 }
 
 void controls::modulationchanged (const juce::String& id, float offset)
 {
-    if (parameterindexof (id) == paramindex::length)
+    const int index = parameterindexof (id);
+    if (index == paramindex::length)
     {
         if (lengthmodulation == offset)
             return;
@@ -285,7 +286,7 @@ void controls::modulationchanged (const juce::String& id, float offset)
         recalclabels();
         return;
     }
-    auto* c = find (id);
+    auto* c = find (index);
     if (c == nullptr)
         return;
     const float normalised = offset / (c->maximumvalue - c->minimumvalue);

@@ -119,8 +119,8 @@ public:
     static const char* const logodescription;
 
 private:
-    // The knob or slider of parameter `id`, or null.
-    control* find (const juce::String& id);
+    // The knob or slider of parameter `index` (table order), or null.
+    control* find (int index);
     void followchange (int index);
     int hitchooser (float x, float y);
     int hitslots (float x, float y) const;

@@ -10,8 +10,8 @@
 
 namespace
 {
-const juce::String syncid = parameterat (paramindex::sync).id;
-const juce::String lengthid = parameterat (paramindex::length).id;
+juce::String syncid() { return parameterat (paramindex::sync).id; }
+juce::String lengthid() { return parameterat (paramindex::length).id; }
 bool isknob (const controls& c, int code) { return code >= 0 && code < c.knobcount; }
 bool isrow (int code) { return code < -20; }
 bool ispointorhandle (const controls& c, int code) { return code >= c.knobcount; }
@@ -127,7 +127,7 @@ void VelloranAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
             const auto& k = panel.knobs[static_cast<size_t> (held)];
             drag.dragstart = k.value;
             panel.syncdrag = k.parameter == paramindex::length && e.mods.isCtrlDown();
-            gesture (panel.syncdrag ? syncid : k.id, true);
+            gesture (panel.syncdrag ? syncid() : k.id, true);
         }
     }
     else if (held >= -10 && held <= -2)
@@ -181,23 +181,23 @@ void VelloranAudioProcessorEditor::dragcontrol (const juce::MouseEvent& e)
     {
         if (! panel.syncdrag)
         {
-            gesture (syncid, true);
-            gesture (lengthid, false);
+            gesture (syncid(), true);
+            gesture (lengthid(), false);
             panel.syncdrag = true;
         }
-        setparameter (syncid, (std::max (sent, 0.0f) * 15.0f + 1.0f) * 0.0625f);
+        setparameter (syncid(), (std::max (sent, 0.0f) * 15.0f + 1.0f) * 0.0625f);
     }
     else
     {
         if (panel.syncvalue > 0)
-            setparameter (syncid, 0.0f);
+            setparameter (syncid(), 0.0f);
         if (panel.syncdrag)
         {
-            gesture (syncid, false);
-            gesture (lengthid, true);
+            gesture (syncid(), false);
+            gesture (lengthid(), true);
             panel.syncdrag = false;
         }
-        setparameter (lengthid, sent);
+        setparameter (lengthid(), sent);
     }
     drag.dragoffset = std::max (std::min (drag.dragoffset, v + 0.1f), v - 1.1f);
 }
@@ -248,7 +248,7 @@ void VelloranAudioProcessorEditor::releasecontrol (const juce::MouseEvent& e)
     {
         const auto& k = panel.knobs[static_cast<size_t> (held)];
         name = (k.value - drag.dragstart >= 0.0f ? "Increased " : "Decreased ") + k.name;
-        gesture (panel.syncdrag ? syncid : k.id, false);
+        gesture (panel.syncdrag ? syncid() : k.id, false);
         panel.syncdrag = false;
     }
     nameundostep (audioprocessor, name);

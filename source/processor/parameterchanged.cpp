@@ -20,7 +20,7 @@ void VelloranAudioProcessor::parameterChanged (const juce::String& parameterID, 
 
     presets[static_cast<size_t> (currentpreset.load())].values[static_cast<size_t> (j)] = clampedvalue (j, newValue);
     takevalue (j);
-    if (parameterat (j).kind == parameterkind::choice)
+    if (j >= paramindex::curve1 && j <= paramindex::curve4)
         requestrebuild();
     else if (rebuildson (j))
         builder.requestdebounced();
