@@ -59,11 +59,11 @@ void BM_processblock (benchmark::State& state, int)
     benchsupport::fillnoise (noise, 0.25f, 7);
     juce::AudioBuffer<float> buffer (channels, block);
     juce::MidiBuffer midi;
-    const int builds0 = p->builder.buildsstarted.load();
+    const int builds0 = p->impulses().buildsstarted.load();
     const auto others0 = benchsupport::otherthreadscpunanos();
     benchsupport::callbackstats stats (static_cast<size_t> (state.max_iterations));
     int position = 0;
-    const auto late0 = p->convolution.latejobs();
+    const auto late0 = p->engine().latejobs();
     const benchsupport::audiothreadpriority priority;
     benchsupport::pacer pace (static_cast<double> (block) / rate);
     for (auto _ : state)
@@ -82,9 +82,9 @@ void BM_processblock (benchmark::State& state, int)
     state.counters["budget_us"] = 1e6 * block / rate;
     state.counters["others_ms"] = static_cast<double> (others) / 1e6;
     state.counters["allocs"] = static_cast<double> (stats.allocations());
-    state.counters["builds"] = p->builder.buildsstarted.load() - builds0;
-    state.counters["late"] = static_cast<double> (p->convolution.latejobs() - late0);
-    state.counters["engine_mb"] = static_cast<double> (p->convolution.impulsebytes() + p->convolution.fixedbytes()) / 1e6;
+    state.counters["builds"] = p->impulses().buildsstarted.load() - builds0;
+    state.counters["late"] = static_cast<double> (p->engine().latejobs() - late0);
+    state.counters["engine_mb"] = static_cast<double> (p->engine().impulsebytes() + p->engine().fixedbytes()) / 1e6;
 }
 
 int64_t iterationsfor (int rate, int block) { return static_cast<int64_t> (runseconds * rate / block); }

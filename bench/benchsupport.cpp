@@ -14,14 +14,14 @@ namespace benchsupport
 // ---- the processor ----------------------------------------------------------------
 void setnormalised (VelloranAudioProcessor& p, const juce::String& id, float normalised)
 {
-    p.apvts->getParameter (id)->setValueNotifyingHost (normalised);
+    p.apvts().getParameter (id)->setValueNotifyingHost (normalised);
 }
 
 bool settle (VelloranAudioProcessor& p, int channels, int block, bool, double extraseconds)
 {
     juce::AudioBuffer<float> buffer (channels, block);
     juce::MidiBuffer midi;
-    auto settled = [&] { return p.impulseinuse && p.convolution.holding() == 1 && ! p.convolution.pending(); };
+    auto settled = [&] { return p.usingimpulse() && p.engine().holding() == 1 && ! p.engine().pending(); };
     const auto end = wallnanos() + static_cast<int64_t> (60e9);
     pacer pace (static_cast<double> (block) / p.getSampleRate());
     while (! settled())
@@ -60,8 +60,8 @@ std::string readyhall (VelloranAudioProcessor& p, int block)
     if (p.findcurve (7) != -1)
         return "a Shimmer curve is assigned";
     const auto expected = static_cast<int> (std::round (hallseconds * p.getSampleRate()));
-    if (std::abs (p.playinglength.load() - expected) > 1)
-        return "the impulse is " + std::to_string (p.playinglength.load()) + " samples, not " + std::to_string (expected);
+    if (std::abs (p.impulselength() - expected) > 1)
+        return "the impulse is " + std::to_string (p.impulselength()) + " samples, not " + std::to_string (expected);
     return {};
 }
 

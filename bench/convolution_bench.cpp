@@ -33,6 +33,7 @@
 #include "bench/benchsupport.h"
 
 #include "source/convolution/convolver.h"
+#include "tests/support/fixedtempo.h"
 
 #include "bench/zitastereo.h"
 
@@ -232,11 +233,16 @@ void BM_memory_processor (benchmark::State& state)
     const auto before = benchsupport::residentbytes();
     auto p = std::make_unique<VelloranAudioProcessor>();
     benchsupport::setnormalised (*p, "curve4", shimmer ? 1.0f : 0.0f);
-    p->hosttempo = 32.0;
-    p->hostbpm = 32;
-    p->apvts->getParameter ("sync")->setValueNotifyingHost (p->apvts->getParameter ("sync")->convertTo0to1 (16.0f));
+    // 16 quarter notes at 32 bpm: the longest impulse, 30 s. The tempo is
+    // heard at the first block, which asks for the long impulse.
+    testsupport::fixedtempo tempo (32.0);
+    p->setPlayHead (&tempo);
+    p->apvts().getParameter ("sync")->setValueNotifyingHost (p->apvts().getParameter ("sync")->convertTo0to1 (16.0f));
     benchsupport::prepare (*p, 2, rate, block);
-    if (! benchsupport::waitforimpulse (*p, 2, block) || p->builder.impulsegen.contentlength != 30 * rate)
+    bool longest = false;
+    for (int attempt = 0; attempt < 3 && ! longest; ++attempt)
+        longest = benchsupport::waitforimpulse (*p, 2, block) && p->impulses().impulsegen.contentlength == 30 * rate;
+    if (! longest)
     {
         state.SkipWithError ("no 30 s impulse");
         return;
@@ -268,8 +274,8 @@ void BM_memory_processor (benchmark::State& state)
                 benchsupport::fillnoise (buffer, 0.1f, i);
                 pace.wait();
                 p->processBlock (buffer, midi);
-                enginepeak = std::max (enginepeak, p->convolution.impulsebytes());
-                most = std::max (most, p->convolution.holding());
+                enginepeak = std::max (enginepeak, p->engine().impulsebytes());
+                most = std::max (most, p->engine().holding());
             }
         }
     }
@@ -278,7 +284,7 @@ void BM_memory_processor (benchmark::State& state)
     state.counters["settled_mb"] = static_cast<double> (settled - before) / 1e6;
     state.counters["peak_mb"] = static_cast<double> (peak.load() - before) / 1e6;
     state.counters["engine_peak_mb"] = static_cast<double> (enginepeak) / 1e6;
-    state.counters["fixed_mb"] = static_cast<double> (p->convolution.fixedbytes()) / 1e6;
+    state.counters["fixed_mb"] = static_cast<double> (p->engine().fixedbytes()) / 1e6;
     state.counters["held_most"] = most;
 }
 } // namespace

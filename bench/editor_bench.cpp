@@ -28,7 +28,7 @@ struct shownedtor
     explicit shownedtor (VelloranAudioProcessor& p, float scale)
     {
         installlenientxerrorhandler();
-        p.uiscale = scale;
+        p.setuiscale (scale);
         editor.reset (static_cast<VelloranAudioProcessorEditor*> (p.createEditor()));
         editor->addToDesktop (0);
         editor->setVisible (true);

@@ -16,7 +16,7 @@ void BM_impulse_hall (benchmark::State& state)
         return;
     }
     benchsupport::setnormalised (p, "length", 1.0f);
-    if (p.currentstate.values[paramindex::length] != 1.0f)
+    if (p.livestate().values[paramindex::length] != 1.0f)
     {
         state.SkipWithError ("length did not reach 1.0");
         return;
@@ -24,11 +24,9 @@ void BM_impulse_hall (benchmark::State& state)
 
     // The processor's own builder, set up as a reset does, its inputs loaded as
     // a build start loads them; the build runs inline on this thread.
-    p.setRateAndBufferSizeDetails (rate, 256);
-    p.prepareToPlay (rate, 256);
-    p.channelcount = channels;
+    benchsupport::prepare (p, channels, rate, 256);
     p.reseteverything();
-    auto& gen = p.builder.impulsegen;
+    auto& gen = p.impulses().impulsegen;
     int64_t cpu = 0;
     for (auto _ : state)
     {

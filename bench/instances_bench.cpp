@@ -148,7 +148,7 @@ benchsupport::figures velloranchild (const std::string& text)
     }
     int64_t late = 0;
     for (auto& p : processors)
-        late -= p->convolution.latejobs();
+        late -= p->engine().latejobs();
     juce::MidiBuffer midi;
     auto figures = run (a, rss0, buffers, [&]
     {
@@ -156,7 +156,7 @@ benchsupport::figures velloranchild (const std::string& text)
             processors[k]->processBlock (buffers[k], midi);
     });
     for (auto& p : processors)
-        late += p->convolution.latejobs();
+        late += p->engine().latejobs();
     figures["late"] = static_cast<double> (late);
     figures["fifo"] = priority.active ? 1 : 0;
     return figures;

@@ -63,7 +63,7 @@ benchsupport::figures velloranchild (const std::string& argument)
         return {};
     }
     auto figures = before.figures();
-    figures["engine_mb"] = static_cast<double> (p->convolution.impulsebytes() + p->convolution.fixedbytes()) / 1e6;
+    figures["engine_mb"] = static_cast<double> (p->engine().impulsebytes() + p->engine().fixedbytes()) / 1e6;
     return figures;
 }
 

@@ -117,18 +117,18 @@ void BM_plugin (benchmark::State& state)
     juce::AudioBuffer<float> buffer (2, a.block);
     juce::MidiBuffer midi;
     benchsupport::noiseblocks noise (2, rate);
-    const auto late0 = p->convolution.latejobs();
-    const int builds0 = p->builder.buildsstarted.load();
+    const auto late0 = p->engine().latejobs();
+    const int builds0 = p->impulses().buildsstarted.load();
     benchsupport::pacedrun (state, static_cast<double> (a.block) / rate, static_cast<double> (a.block) / rate,
                             [&] { noise.copynext (buffer.getArrayOfWritePointers(), a.block); },
                             [&] { p->processBlock (buffer, midi); });
-    state.counters["late"] = static_cast<double> (p->convolution.latejobs() - late0);
-    state.counters["builds"] = p->builder.buildsstarted.load() - builds0;
+    state.counters["late"] = static_cast<double> (p->engine().latejobs() - late0);
+    state.counters["builds"] = p->impulses().buildsstarted.load() - builds0;
     state.counters["fifo"] = priority.active ? 1 : 0;
     const auto zita = zitartf().find (keyof (a));
     if (zita != zitartf().end())
         state.counters["vs_zita"] = state.counters["rtf"] / zita->second;
-    const double floorrtf = 1.0 / benchsupport::partitionfloor (rate, p->convolution.currentlength(), 2);
+    const double floorrtf = 1.0 / benchsupport::partitionfloor (rate, p->engine().currentlength(), 2);
     state.counters["floor_rtf"] = floorrtf;
     state.counters["floor_pct"] = 100.0 * state.counters["rtf"] / floorrtf;
 }

@@ -34,7 +34,7 @@ void loomworks_gui::rebuildscalelist (float effective, float platform)
         return;
     const auto area = userarea();
     const float topanel = platform / effective;
-    const float stored = processor != nullptr ? static_cast<float> (processor->uiscale) : defaultscale;
+    const float stored = processor != nullptr ? static_cast<float> (processor->uiscale()) : defaultscale;
     auto choice = computescalelist (static_cast<float> (area.getWidth()) * topanel, static_cast<float> (area.getHeight()) * topanel,
                                     effective, stored, width, height, scalestep);
     scalelist = std::move (choice.scales);

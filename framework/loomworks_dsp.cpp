@@ -8,7 +8,7 @@
 loomworks_dsp::loomworks_dsp (const BusesProperties& buses, const parameterentry* table, size_t count)
     : juce::AudioProcessor (buses), paramcount (static_cast<int> (count))
 {
-    apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, &undomanager, juce::Identifier ("Parameters"),
+    tree = std::make_unique<juce::AudioProcessorValueTreeState> (*this, &undos, juce::Identifier ("Parameters"),
                                                                   parameterlayout (table, count));
     pots.reserve (count);
     for (size_t j = 0; j < count; ++j)
@@ -18,7 +18,7 @@ loomworks_dsp::loomworks_dsp (const BusesProperties& buses, const parameterentry
 loomworks_dsp::~loomworks_dsp()
 {
     for (const auto& id : registeredids)
-        apvts->removeParameterListener (id, this);
+        tree->removeParameterListener (id, this);
     if (auto* file = settings.getUserSettings())
         file->saveIfNeeded();
 }
@@ -50,10 +50,10 @@ void loomworks_dsp::opensettings (const juce::String& applicationname)
     if (auto* file = getsettings())
     {
         if (file->containsKey ("UIScale"))
-            uiscale = readscale (file->getValue ("UIScale")).value_or (-1.0);
+            scale = readscale (file->getValue ("UIScale")).value_or (-1.0);
         if (file->containsKey ("Language"))
             if (const auto language = readinteger (file->getValue ("Language")))
-                japanese = *language % 2 == 0;
+                isjapanese = *language % 2 == 0;
     }
 }
 
@@ -77,18 +77,18 @@ std::optional<int> loomworks_dsp::readinteger (const juce::String& text)
     return trimmed.getIntValue();
 }
 
-void loomworks_dsp::storeuiscale (double scale)
+void loomworks_dsp::storeuiscale (double newscale)
 {
-    uiscale = scale;
+    setuiscale (newscale);
     if (auto* file = getsettings())
-        file->setValue ("UIScale", scale);
+        file->setValue ("UIScale", newscale);
 }
 
-void loomworks_dsp::storelanguage (bool isjapanese)
+void loomworks_dsp::storelanguage (bool newjapanese)
 {
-    japanese = isjapanese;
+    setjapanese (newjapanese);
     if (auto* file = getsettings())
-        file->setValue ("Language", isjapanese ? 2 : 1);
+        file->setValue ("Language", newjapanese ? 2 : 1);
 }
 
 juce::PropertiesFile* loomworks_dsp::getsettings() { return settings.getUserSettings(); }
@@ -98,7 +98,7 @@ void loomworks_dsp::registerparameters (const std::function<void (int, float)>& 
     for (int j = 0; j < paramcount; ++j)
     {
         auto& pot = pots[static_cast<size_t> (j)];
-        auto* parameter = apvts->getParameter (pot.entry->id);
+        auto* parameter = tree->getParameter (pot.entry->id);
         jassert (parameter != nullptr);
         const float plain = pot.entry->denormalise (parameter->getValue());
         take (j, plain);
@@ -107,7 +107,7 @@ void loomworks_dsp::registerparameters (const std::function<void (int, float)>& 
             pot.smoothed.setCurrentAndTargetValue (plain);
             pot.target = plain;
         }
-        apvts->addParameterListener (pot.entry->id, this);
+        tree->addParameterListener (pot.entry->id, this);
         registeredids.add (pot.entry->id);
     }
 }
@@ -115,12 +115,12 @@ void loomworks_dsp::registerparameters (const std::function<void (int, float)>& 
 void loomworks_dsp::tellotherlisteners (int index)
 {
     const char* id = pots[static_cast<size_t> (index)].entry->id;
-    auto* parameter = apvts->getParameter (id);
+    auto* parameter = tree->getParameter (id);
     if (parameter == nullptr)
         return;
-    if (auto* raw = apvts->getRawParameterValue (id))
+    if (auto* raw = tree->getRawParameterValue (id))
         raw->store (std::numeric_limits<float>::quiet_NaN());
-    apvts->removeParameterListener (id, this);
+    tree->removeParameterListener (id, this);
     parameter->sendValueChangedMessageToListeners (parameter->getValue());
-    apvts->addParameterListener (id, this);
+    tree->addParameterListener (id, this);
 }

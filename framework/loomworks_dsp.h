@@ -38,28 +38,38 @@ public:
     juce::PropertiesFile* getsettings();
     // Message thread: set the preference and write it to the settings file
     // (saved by the framework 3 s later, or when the processor goes).
-    void storeuiscale (double scale);
-    void storelanguage (bool isjapanese);
+    void storeuiscale (double newscale);
+    void storelanguage (bool newjapanese);
     // Editor scales outside this range are not taken from a settings file.
     static constexpr double minimumscale = 0.1;
     static constexpr double maximumscale = 10.0;
     static std::optional<double> readscale (const juce::String& text);
     static std::optional<int> readinteger (const juce::String& text);
 
-    juce::UndoManager undomanager;
+    // The undo history of parameter and curve-slot changes (message thread).
+    juce::UndoManager& undomanager() { return undos; }
     // Message thread: records the parameter changes made so far in the current
     // undo transaction now. The parameter tree copies parameter values into
     // its state (where the undo manager sees them) only on a timer, which
     // would put them into whatever transaction is current by then.
-    void flushundo() { apvts->copyState(); }
-    std::unique_ptr<juce::AudioProcessorValueTreeState> apvts;
+    void flushundo() { tree->copyState(); }
+    // The host parameters' tree (message thread; its parameters' values and
+    // raw values may be read on any thread).
+    juce::AudioProcessorValueTreeState& apvts() const { return *tree; }
 
-    // One record per host parameter, in table order.
-    std::vector<potentiometer> pots;
+    // One record per host parameter, in table order: entry, ramp, modulation.
+    // Written by the audio thread.
+    const std::vector<potentiometer>& potentiometers() const { return pots; }
     const int paramcount;
 
-    double uiscale = -1.0;
-    bool japanese = false;
+    // The editor's scale (-1: none chosen yet) and language, as the settings
+    // file held them at construction or `store...` set them (message thread).
+    double uiscale() const { return scale; }
+    bool japanese() const { return isjapanese; }
+    // The same for this instance only, the settings file left as it is
+    // (tools and tests that draw the editor).
+    void setuiscale (double newscale) { scale = newscale; }
+    void setjapanese (bool newjapanese) { isjapanese = newjapanese; }
 
     // A change the processor already heard (on the audio thread, from a host)
     // told to the tree's other listeners (the editor, the host wrappers). The
@@ -69,12 +79,18 @@ public:
     void tellotherlisteners (int index);
 
 protected:
+    std::vector<potentiometer> pots;
+
     void opensettings (const juce::String& applicationname);
     // Listens to every parameter, and gives each one's current plain value to
     // `take` (index, plain value) first.
     void registerparameters (const std::function<void (int, float)>& take);
 
 private:
+    juce::UndoManager undos;
+    std::unique_ptr<juce::AudioProcessorValueTreeState> tree;
+    double scale = -1.0;
+    bool isjapanese = false;
     juce::ApplicationProperties settings;
     debuglog log;
     juce::StringArray registeredids;

@@ -203,20 +203,20 @@ TEST (ClapContextMenu, ThePluginsItemsInTheHostsMenus)
     // Copy preset puts the current program on the clipboard; Paste preset enables.
     auto& p = *binding.audioprocessor();
     ASSERT_TRUE (ext->perform (binding.plugin(), nullptr, global.entries[0].second));
-    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), p.get_preset (p.currentpreset, ','));
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), p.get_preset (p.getCurrentProgram(), ','));
     collected again;
     populate (nullptr, again);
     EXPECT_TRUE (again.enabled[1]);
 
     // Reset Dry: the default value, one undo step, and the host hears a gesture.
-    auto* param = p.apvts->getParameter ("dry");
+    auto* param = p.apvts().getParameter ("dry");
     param->setValueNotifyingHost (0.25f);
     claphost::inputevents in;
     claphost::outputevents drain;
     binding.flush (in.get(), drain.get());
     ASSERT_TRUE (ext->perform (binding.plugin(), &dryparam, forparam.entries[0].second));
     EXPECT_FLOAT_EQ (param->getValue(), param->getDefaultValue());
-    EXPECT_EQ (p.undomanager.getUndoDescription(), "Reset Dry");
+    EXPECT_EQ (p.undomanager().getUndoDescription(), "Reset Dry");
     claphost::outputevents out;
     binding.flush (in.get(), out.get());
     ASSERT_GE (out.events.size(), 3u);

@@ -77,6 +77,6 @@ TEST (ClapGui, AKnobDragInTheEmbeddedEditorIsAHostGesture)
     const auto& last = reinterpret_cast<const clap_event_param_value&> (out.header (out.events.size() - 2));
     EXPECT_NEAR (last.value, 0.8, 1e-6);
     EXPECT_EQ (out.header (out.events.size() - 1).type, clap_event_param_gesture_end_type);
-    EXPECT_EQ (binding.audioprocessor()->undomanager.getUndoDescription(), "Decreased Dry");
+    EXPECT_EQ (binding.audioprocessor()->undomanager().getUndoDescription(), "Decreased Dry");
     gui->destroy (binding.plugin());
 }

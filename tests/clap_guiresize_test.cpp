@@ -67,7 +67,7 @@ TEST (ClapGuiResize, AScaleChosenInTheMenuReachesTheHost)
     editor.menuresult (21 + entryof (editor, 1.0f));
     ASSERT_EQ (h.host.resizerequests.size(), 1u);
     EXPECT_EQ (h.host.resizerequests.back(), size2 (368, 334));
-    EXPECT_EQ (h.gui->processor->uiscale, 1.0);
+    EXPECT_EQ (h.gui->processor->uiscale(), 1.0);
     h.expectagreement ({ 368, 334 });
 
     // Enlarging: the same, and the panel is not cut.
@@ -79,7 +79,7 @@ TEST (ClapGuiResize, AScaleChosenInTheMenuReachesTheHost)
 
     // The tick of the chosen entry, and the scale kept for the next opening.
     EXPECT_FLOAT_EQ (editor.currentscale(), 2.0f);
-    EXPECT_EQ (h.gui->processor->uiscale, 2.0);
+    EXPECT_EQ (h.gui->processor->uiscale(), 2.0);
 }
 
 TEST (ClapGuiResize, ARefusedSizeIsNotTaken)
@@ -93,7 +93,7 @@ TEST (ClapGuiResize, ARefusedSizeIsNotTaken)
     editor.menuresult (21 + entryof (editor, 1.0f));
     ASSERT_EQ (h.host.resizerequests.size(), 1u);
     EXPECT_FLOAT_EQ (editor.currentscale(), 1.5f) << "the menu's tick stays";
-    EXPECT_EQ (h.gui->processor->uiscale, 1.5) << "nothing stored";
+    EXPECT_EQ (h.gui->processor->uiscale(), 1.5) << "nothing stored";
     h.expectagreement ({ 552, 501 });
     h.gui->tick (2);
     EXPECT_EQ (h.gui->size(), size2 (552, 501)) << "and nothing later either";
@@ -151,6 +151,6 @@ TEST (ClapGuiResize, TheHostsOwnResizingGetsThePanelsSizes)
     h.gui->window->resize (920, 835);
     EXPECT_TRUE (gui->set_size (plugin, 920, 835));
     h.expectagreement ({ 920, 835 });
-    EXPECT_EQ (h.gui->processor->uiscale, 2.5) << "the user's new size is kept";
+    EXPECT_EQ (h.gui->processor->uiscale(), 2.5) << "the user's new size is kept";
     EXPECT_TRUE (h.host.resizerequests.empty()) << "the host's own size is not asked for again";
 }

@@ -182,13 +182,9 @@ TEST (ClapGuiScale, ThePointerLandsOnTheDraggedPoint)
         claphost::embeddedgui e (host, 1.0f);
         ASSERT_TRUE (e.embed (scale));
         auto& editor = *e.editor;
-        {
-            const std::lock_guard<curveguard> guard (e.processor->curvelock);
-            auto& points = e.processor->presets[static_cast<size_t> (e.processor->currentpreset.load())].curves[0].points;
-            points = { { 0.0f, 1.0f, 0.5f, true }, { 0.5f, 0.5f, 0.5f, true }, { 1.0f, 0.0f, 0.5f, true } };
-        }
-        e.processor->selectedslot = 0;
-        e.processor->updatevis = true;
+        ASSERT_TRUE (e.processor->replacecurvepoints (0, { { 0.0f, 1.0f, 0.5f, true }, { 0.5f, 0.5f, 0.5f, true }, { 1.0f, 0.0f, 0.5f, true } }));
+        e.processor->selectcurveslot (0);
+        e.processor->requestcurvereload();
         e.tick (1);
         const float unit = editor.unitscale();
         EXPECT_NEAR (unit, scale, 1e-5);

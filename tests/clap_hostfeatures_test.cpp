@@ -262,7 +262,7 @@ TEST (ClapModulation, ThePanelShowsTheModulatedValue)
     testsupport::setuppanel (panel, processor);
     const auto readout = panel.lengthlabel;
     const auto rows = panel.slidervalues;
-    for (const auto& pot : processor.pots)
+    for (const auto& pot : processor.potentiometers())
         panel.modulationchanged (pot.entry->id, pot.modulation.load());
 
     EXPECT_FLOAT_EQ (panel.knobs[1].value, 0.57f);
@@ -284,7 +284,7 @@ TEST (ClapModulation, ThePanelShowsTheModulatedValue)
     end.parammod (0, lengthid, 0.0);
     end.parammod (0, lowpassid, 0.0);
     binding.flush (end.get(), out.get());
-    for (const auto& pot : processor.pots)
+    for (const auto& pot : processor.potentiometers())
         panel.modulationchanged (pot.entry->id, pot.modulation.load());
     EXPECT_FLOAT_EQ (panel.knobs[1].shown(), 0.57f);
     EXPECT_EQ (panel.lengthlabel, readout);

@@ -61,8 +61,8 @@ TEST (ClapPresets, LoadingRoomEqualsSetCurrentProgram)
     auto& pa = *a.audioprocessor();
     auto& pb = *b.audioprocessor();
     EXPECT_EQ (pa.getCurrentProgram(), 1);
-    EXPECT_EQ (pa.undomanager.getUndoDescription(), pb.undomanager.getUndoDescription());
-    EXPECT_EQ (pa.undomanager.canUndo(), pb.undomanager.canUndo());
+    EXPECT_EQ (pa.undomanager().getUndoDescription(), pb.undomanager().getUndoDescription());
+    EXPECT_EQ (pa.undomanager().canUndo(), pb.undomanager().canUndo());
     EXPECT_EQ (pa.get_preset (1, ','), pb.get_preset (1, ','));
     for (auto* parameter : pa.getParameters())
         EXPECT_EQ (parameter->getValue(), pb.getParameters()[parameter->getParameterIndex()]->getValue())

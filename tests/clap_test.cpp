@@ -757,7 +757,7 @@ TEST (Clap, PluginChangesReachTheHostAsGesturesAndHostChangesReachListenersOnce)
     ASSERT_NE (processor, nullptr);
 
     // An editor-style edit: gesture, value, gesture end.
-    auto* wet = processor->apvts->getParameter ("wet");
+    auto* wet = processor->apvts().getParameter ("wet");
     wet->beginChangeGesture();
     wet->setValueNotifyingHost (0.25f);
     wet->endChangeGesture();
@@ -777,7 +777,7 @@ TEST (Clap, PluginChangesReachTheHostAsGesturesAndHostChangesReachListenersOnce)
     // A host change in process reaches the processor at once and the other
     // listeners once, on the main thread; nothing goes back to the host.
     recordinglistener listener;
-    processor->apvts->addParameterListener ("curve2", &listener);
+    processor->apvts().addParameterListener ("curve2", &listener);
     ASSERT_TRUE (binding.setrendermode (clap_render_offline));
     ASSERT_TRUE (binding.activate (48000.0, 1, 256));
     std::vector<float> left (256, 0.0f), right (256, 0.0f);
@@ -800,18 +800,18 @@ TEST (Clap, PluginChangesReachTheHostAsGesturesAndHostChangesReachListenersOnce)
     }
     EXPECT_TRUE (processout.events.empty());
     EXPECT_EQ (host.flushrequests, flushrequests);
-    EXPECT_EQ (processor->presets[static_cast<size_t> (processor->currentpreset.load())].values[8], 6.0f);
-    EXPECT_EQ (processor->apvts->getRawParameterValue ("curve2")->load(), 6.0f);
-    EXPECT_FALSE (processor->builder.rebuildrequested.load()); // the block built the new impulse
+    EXPECT_EQ (processor->currentprogram().values[8], 6.0f);
+    EXPECT_EQ (processor->apvts().getRawParameterValue ("curve2")->load(), 6.0f);
+    EXPECT_FALSE (processor->impulses().rebuildrequested.load()); // the block built the new impulse
     EXPECT_EQ (listener.calls, 0);
     EXPECT_EQ (host.callbackrequests, 1);
 
     binding.onmainthread();
     EXPECT_EQ (listener.calls, 1);
     EXPECT_EQ (listener.last, 6.0f);
-    EXPECT_FALSE (processor->builder.rebuildrequested.load()); // the processor did not hear it twice
+    EXPECT_FALSE (processor->impulses().rebuildrequested.load()); // the processor did not hear it twice
     binding.flush (none.get(), processout.get());
     EXPECT_TRUE (processout.events.empty());
-    processor->apvts->removeParameterListener ("curve2", &listener);
+    processor->apvts().removeParameterListener ("curve2", &listener);
     binding.deactivate();
 }

@@ -54,8 +54,8 @@ TEST (Concurrency, PresetLoadsAndParameterStormsDuringBuilds)
             std::this_thread::sleep_for (std::chrono::milliseconds (3));
         }
     });
-    for (const auto& slot : p.presets)
-        for (const auto& c : slot.curves)
+    for (int k = 0; k < VelloranAudioProcessor::slotcount; ++k)
+        for (const auto& c : p.program (k).curves)
             EXPECT_TRUE (curve::isvalid (c.points));
 }
 
@@ -95,7 +95,7 @@ TEST (Concurrency, AutomationOnTheAudioThreadDuringStateSaves)
         while (! stop.load())
         {
             for (const char* id : { "dry", "wet", "density", "lowpass", "depth" })
-                p.apvts->getParameter (id)->setValueNotifyingHost (random.nextFloat());
+                p.apvts().getParameter (id)->setValueNotifyingHost (random.nextFloat());
             buffer.clear();
             p.processBlock (buffer, midi);
         }
@@ -118,7 +118,7 @@ TEST (Concurrency, FailedPastesNeverShowAnEmptyCurve)
     testsupport::prepare (p, 2, 48000.0, 256);
     // The first two curves read, then the third's count of 1 fails.
     const auto text = p.get_preset (0, ',');
-    const juce::String firsttwo = p.presets[0].curves[0].tostring (',') + p.presets[0].curves[1].tostring (',');
+    const juce::String firsttwo = p.program (0).curves[0].tostring (',') + p.program (0).curves[1].tostring (',');
     const auto failing = text.substring (0, text.indexOf (firsttwo)) + firsttwo + "1,0,0,0.5,";
     std::atomic<bool> stop { false };
     std::atomic<int> bad { 0 }, looks { 0 };
@@ -126,14 +126,13 @@ TEST (Concurrency, FailedPastesNeverShowAnEmptyCurve)
     {
         while (! stop.load())
         {
-            if (p.curvelock.try_lock())
+            p.readprogram (0, [&] (const pluginpreset& slot)
             {
-                for (const auto& c : p.presets[0].curves)
+                for (const auto& c : slot.curves)
                     if (! curve::isvalid (c.points))
                         ++bad;
-                p.curvelock.unlock();
-                ++looks;
-            }
+            });
+            ++looks;
             // The writers wait for the guard by yielding: a reader that takes
             // it again at once would starve them on a busy machine.
             std::this_thread::yield();

@@ -215,19 +215,19 @@ TEST (editortimer, PicksUpAProgramChange)
     testsupport::headlesseditor headless (p);
     auto& editor = headless.editor;
     p.setCurrentProgram (3);
-    ASSERT_TRUE (p.updatevis.load());
+    ASSERT_TRUE (p.curvereloadpending());
     editor.timerCallback();
-    EXPECT_FALSE (p.updatevis.load());
+    EXPECT_FALSE (p.curvereloadpending());
     for (size_t c = 0; c < 8; ++c)
     {
-        const auto& expected = p.presets[3].curves[c].points;
+        const auto& expected = p.program (3).curves[c].points;
         ASSERT_EQ (editor.panel.curves[c].size(), expected.size()) << c;
         for (size_t j = 0; j < expected.size(); ++j)
             EXPECT_TRUE (editor.panel.curves[c][j].x == expected[j].x && editor.panel.curves[c][j].y == expected[j].y
                          && editor.panel.curves[c][j].tension == expected[j].tension);
     }
     animation reference (1);
-    reference.randcubes (p.currentstate.seed);
+    reference.randcubes (p.livestate().seed);
     EXPECT_EQ (editor.motion.hidecube, reference.hidecube);
 }
 
@@ -236,7 +236,7 @@ TEST (editortimer, PicksUpAProgramChange)
 TEST (editortimer, PicksUpTheSelectedSlotOfALoadedState)
 {
     VelloranAudioProcessor source;
-    source.selectedslot = 2;
+    source.selectcurveslot (2);
     juce::MemoryBlock state;
     source.getStateInformation (state);
 

@@ -38,7 +38,7 @@ TEST (Concurrency, EditorParameterStormDuringTimerTicks)
         while (! stop.load())
         {
             for (const auto& id : ids)
-                p.apvts->getParameter (id)->setValueNotifyingHost (random.nextFloat());
+                p.apvts().getParameter (id)->setValueNotifyingHost (random.nextFloat());
             ++rounds;
         }
     });
@@ -63,7 +63,7 @@ TEST (Concurrency, EditorParameterStormDuringTimerTicks)
     {
         if (k.id == "length")
             continue; // shows sync or length, checked through the readout
-        EXPECT_NEAR (k.value, p.apvts->getParameter (k.id)->getValue(), 1e-6) << k.id;
+        EXPECT_NEAR (k.value, p.apvts().getParameter (k.id)->getValue(), 1e-6) << k.id;
     }
     EXPECT_EQ (editor.panel.syncvalue, static_cast<int> (testsupport::plainvalue (p, "sync")));
     EXPECT_EQ (editor.panel.lengthlabel, lengthtext (testsupport::plainvalue (p, "length"), editor.panel.syncvalue));

@@ -52,7 +52,7 @@ TEST_F (panelmodel, SetupCopiesTheTableAndTheCurrentProgram)
     // Shimmer pitch: raw range -24..24, default 12.
     EXPECT_FLOAT_EQ (panel.sliders[4].resetvalue, 0.75f);
     EXPECT_EQ (panel.curveslots, (std::array<int, 5> { 0, 1, 3, 5, 7 }));
-    EXPECT_EQ (panel.curves[3].size(), processor.presets[0].curves[3].points.size());
+    EXPECT_EQ (panel.curves[3].size(), processor.program (0).curves[3].points.size());
 }
 
 // Pointer positions at scale 1 (panel units) with every slot empty, so that

@@ -248,12 +248,12 @@ TEST (HostileSamples, RatesOutsideTheRangePassThroughAndAreLogged)
         {
             EXPECT_EQ (p.getdebugtext().fromFirstOccurrenceOf (" ", false, false), c.line) << c.rate;
             EXPECT_TRUE (passed) << c.rate;
-            EXPECT_FALSE (p.impulseinuse) << c.rate;
+            EXPECT_FALSE (p.usingimpulse()) << c.rate;
         }
         else
         {
             EXPECT_TRUE (p.getdebugtext().isEmpty()) << c.rate << ": " << p.getdebugtext();
-            EXPECT_TRUE (p.impulseinuse) << c.rate;
+            EXPECT_TRUE (p.usingimpulse()) << c.rate;
         }
     }
 }

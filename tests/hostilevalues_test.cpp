@@ -74,7 +74,7 @@ TEST (HostileParameterValues, NeverReachTheAudioPathOrTheSavedState)
                 testsupport::prepare (p, 2, rate, block);
                 const auto before = statetext (p);
 
-                auto* parameter = p.apvts->getParameter (hostilevalues::ids[j]);
+                auto* parameter = p.apvts().getParameter (hostilevalues::ids[j]);
                 ASSERT_NE (parameter, nullptr);
                 parameter->setValueNotifyingHost (static_cast<float> (v.value));
                 ASSERT_EQ (nonfiniteoutput (p, 0.25), 0);

@@ -32,7 +32,7 @@ void processsilence (VelloranAudioProcessor& p, int blocks)
 // background threads time) until nothing is built, waiting or requested.
 bool settlerealtime (VelloranAudioProcessor& p)
 {
-    return testsupport::eventually ([&] { return p.builder.idle() && p.impulseinuse && ! p.convolution.pending(); },
+    return testsupport::eventually ([&] { return p.impulses().idle() && p.usingimpulse() && ! p.engine().pending(); },
                                     [&]
                                     {
                                         processsilence (p, 1);
@@ -112,14 +112,14 @@ TEST (HostTransitions, AnExportAfterAnImpulseWaitsNeverHangs)
             setplain (p, "length", 0.3f + 0.1f * static_cast<float> (round));
             ASSERT_TRUE (settlerealtime (p));
             p.requestrebuild();
-            ASSERT_TRUE (testsupport::eventually ([&] { return p.builder.idle() && p.convolution.pending(); }));
+            ASSERT_TRUE (testsupport::eventually ([&] { return p.impulses().idle() && p.engine().pending(); }));
             p.setNonRealtime (true);
             for (int k = 0; k < 6; ++k)
             {
                 setplain (p, "length", 0.1f * static_cast<float> (k));
                 processsilence (p, 200);
             }
-            EXPECT_TRUE (p.impulseinuse);
+            EXPECT_TRUE (p.usingimpulse());
         }
     });
 }
@@ -218,14 +218,14 @@ TEST (HostTransitions, EditsWhileStoppedAreReadyAtPlay)
     VelloranAudioProcessor p;
     testsupport::prepare (p, 2, rate, block);
     ASSERT_TRUE (settlerealtime (p));
-    const int builds = p.builder.buildsstarted.load();
+    const int builds = p.impulses().buildsstarted.load();
     setplain (p, "length", 0.0f);                          // debounced knob turn
-    ASSERT_TRUE (testsupport::eventually ([&] { return p.builder.buildsstarted.load() > builds && p.builder.idle(); }));
+    ASSERT_TRUE (testsupport::eventually ([&] { return p.impulses().buildsstarted.load() > builds && p.impulses().idle(); }));
     p.movepoint (1, 0.4f, 0.5f);                           // a curve edit
-    ASSERT_TRUE (testsupport::eventually ([&] { return p.builder.buildsstarted.load() > builds + 1 && p.builder.idle(); }));
+    ASSERT_TRUE (testsupport::eventually ([&] { return p.impulses().buildsstarted.load() > builds + 1 && p.impulses().idle(); }));
     processsilence (p, 1);
-    EXPECT_EQ (p.playinglength.load(), static_cast<int64_t> (std::lround (0.1 * rate) + std::lround (0.1 * rate)));
-    EXPECT_TRUE (p.builder.idle()) << "nothing was left for the blocks to build";
+    EXPECT_EQ (p.impulselength(), static_cast<int64_t> (std::lround (0.1 * rate) + std::lround (0.1 * rate)));
+    EXPECT_TRUE (p.impulses().idle()) << "nothing was left for the blocks to build";
 }
 
 // Where work runs is decided by the blocks that arrive, not by the largest one
@@ -237,10 +237,10 @@ TEST (HostTransitions, WorkIsPlacedByTheBlocksThatArrive)
     setplain (p, "length", 1.0f);
     testsupport::prepare (p, 2, rate, 8192);
     ASSERT_TRUE (settlerealtime (p));
-    const auto before = p.convolution.threadedjobs();
+    const auto before = p.engine().threadedjobs();
     for (int i = 0; i < 2000; ++i)
         testsupport::process (p, noise (2, block, i));
-    EXPECT_GT (p.convolution.threadedjobs() - before, 100);
+    EXPECT_GT (p.engine().threadedjobs() - before, 100);
 }
 
 // Above 15 channels the shimmer path is off: no shimmer impulse is built or
@@ -254,9 +254,9 @@ TEST (HostTransitions, NoShimmerImpulseWithoutAShimmerPath)
         setplain (p, "curve4", 7.0f);
         testsupport::prepare (p, channels, rate, block);
         testsupport::process (p, noise (channels, block, 4));
-        ASSERT_TRUE (p.impulseinuse);
+        ASSERT_TRUE (p.usingimpulse());
         const bool shimmerpath = channels <= VelloranAudioProcessor::maxshimmerchannels;
         EXPECT_EQ (p.convolutioninputcount(), static_cast<size_t> ((shimmerpath ? 2 : 1) * channels));
-        EXPECT_EQ (p.builder.impulsegen.shimmerinuse, shimmerpath);
+        EXPECT_EQ (p.impulses().impulsegen.shimmerinuse, shimmerpath);
     }
 }

@@ -14,9 +14,8 @@ struct impulses
 impulses build (VelloranAudioProcessor& p, int channels, double rate = 48000.0)
 {
     testsupport::prepare (p, channels, rate, 256);
-    p.channelcount = channels;
     p.reseteverything();
-    auto& gen = p.builder.impulsegen;
+    auto& gen = p.impulses().impulsegen;
     EXPECT_TRUE (p.buildimpulsenow());
     EXPECT_TRUE (gen.impulseready.load());
     impulses out;
@@ -35,16 +34,16 @@ impulses build (VelloranAudioProcessor& p, int channels, double rate = 48000.0)
 TEST (Impulse, SameSeedSameImpulseOtherSeedOther)
 {
     VelloranAudioProcessor a, b;
-    a.presets[0].seed = 42;
-    b.presets[0].seed = 42;
+    a.seedprogram (0, 42);
+    b.seedprogram (0, 42);
     const auto first = build (a, 2);
     const auto second = build (b, 2);
     EXPECT_EQ (first.reverb, second.reverb);
     EXPECT_EQ (first.shimmer, second.shimmer);
-    EXPECT_EQ (static_cast<int> (first.reverb[0].size()), a.builder.impulsegen.impulselength);
+    EXPECT_EQ (static_cast<int> (first.reverb[0].size()), a.impulses().impulsegen.impulselength);
 
     VelloranAudioProcessor c;
-    c.presets[0].seed = 43;
+    c.seedprogram (0, 43);
     const auto third = build (c, 2);
     EXPECT_NE (first.reverb, third.reverb);
     for (const auto& channel : first.reverb)
@@ -61,7 +60,7 @@ TEST (Impulse, DensityZeroIsOneTapAtTheVolumePoint)
     testsupport::setplain (p, "lowpass", 1.0f);
     testsupport::setplain (p, "highpass", 0.0f);
     const auto out = build (p, 2);
-    const int content = p.builder.impulsegen.contentlength;
+    const int content = p.impulses().impulsegen.contentlength;
     // The volume point at x = 0.07 is reached on sample round(0.07 * (content - 1)) or one later.
     for (const auto& channel : out.reverb)
     {
@@ -82,7 +81,7 @@ TEST (Impulse, ShimmerSplitAndRingOut)
 {
     VelloranAudioProcessor p; // "hall": Shimmer curve in slot 4
     const auto out = build (p, 1);
-    const auto& gen = p.builder.impulsegen;
+    const auto& gen = p.impulses().impulsegen;
     double reverbenergy = 0.0, shimmerenergy = 0.0;
     for (size_t j = 0; j < out.reverb[0].size(); ++j)
     {
@@ -99,7 +98,7 @@ TEST (Impulse, FiveOneHasOneImpulsePerChannel)
 {
     VelloranAudioProcessor p;
     const auto out = build (p, 6);
-    EXPECT_EQ (p.builder.impulsegen.reverbimpulse.size(), 6u);
+    EXPECT_EQ (p.impulses().impulsegen.reverbimpulse.size(), 6u);
     EXPECT_EQ (p.convolutionoutputcount(), 6u);
     EXPECT_NE (out.reverb[0], out.reverb[5]); // own density draws and pan per channel
 }

@@ -18,7 +18,7 @@ namespace
 // and the newest impulse is in use.
 bool settle (VelloranAudioProcessor& p)
 {
-    return testsupport::eventually ([&] { return p.builder.idle() && p.impulseinuse && ! p.convolution.pending(); },
+    return testsupport::eventually ([&] { return p.impulses().idle() && p.usingimpulse() && ! p.engine().pending(); },
                                     [&]
                                     {
                                         testsupport::process (p, testsupport::silence (2, 256));
@@ -36,15 +36,15 @@ TEST (ImpulseBuild, AnEditDuringTheInputCopyReachesTheImpulse)
     testsupport::prepare (p, 2, 48000.0, 256);
     ASSERT_TRUE (settle (p));
     bool edited = false;
-    p.builder.afterinputs = [&]
+    p.afterbuildinputs ([&]
     {
         if (! std::exchange (edited, true))
             p.movepoint (1, 0.3f, 0.6f);
-    };
+    });
     p.requestrebuild();
     ASSERT_TRUE (settle (p));
     EXPECT_TRUE (edited);
-    const auto& used = p.builder.impulsegen.volumeiterator.points;
+    const auto& used = p.impulses().impulsegen.volumeiterator.points;
     ASSERT_EQ (used.size(), 3u);
     EXPECT_EQ (used[1].x, 0.3f);
     EXPECT_EQ (used[1].y, 0.6f);
@@ -70,25 +70,25 @@ TEST (ImpulseBuild, ALoadWithoutBlocksStartsTheBuild)
             VelloranAudioProcessor p;
             p.setNonRealtime (offline);
             testsupport::prepare (p, 2, 48000.0, 256);
-            const int started = p.builder.buildsstarted.load();
+            const int started = p.impulses().buildsstarted.load();
             loads[k] (p);
             if (offline)
             {
-                EXPECT_EQ (p.builder.buildsstarted.load() - started, 0) << "load " << k;
+                EXPECT_EQ (p.impulses().buildsstarted.load() - started, 0) << "load " << k;
                 continue;
             }
             // The build the prepare started was cancelled (or its impulse is
             // replaced): one build for the load, loaded into the engine.
-            ASSERT_TRUE (testsupport::eventually ([&] { return p.builder.idle() && p.convolution.pending(); })) << "load " << k;
-            EXPECT_EQ (p.builder.buildsstarted.load() - started, 1) << "load " << k;
+            ASSERT_TRUE (testsupport::eventually ([&] { return p.impulses().idle() && p.engine().pending(); })) << "load " << k;
+            EXPECT_EQ (p.impulses().buildsstarted.load() - started, 1) << "load " << k;
             // The waiting impulse is switched to by the first block, and nothing
             // is left to build.
             juce::AudioBuffer<float> block (2, 256);
             block.clear();
             juce::MidiBuffer midi;
             p.processBlock (block, midi);
-            EXPECT_GT (p.playinglength.load(), 0) << "load " << k;
-            EXPECT_EQ (p.builder.buildsstarted.load() - started, 1) << "load " << k;
+            EXPECT_GT (p.impulselength(), 0) << "load " << k;
+            EXPECT_EQ (p.impulses().buildsstarted.load() - started, 1) << "load " << k;
         }
 }
 
@@ -104,7 +104,7 @@ TEST (ImpulseBuild, TailLengthIsThatOfTheImpulsesInUse)
     const double before = p.getTailLengthSeconds();
     EXPECT_DOUBLE_EQ (before, 1.8573125);
     double duringbuild = -1.0;
-    p.builder.afterinputs = [&] { duringbuild = p.getTailLengthSeconds(); };
+    p.afterbuildinputs ([&] { duringbuild = p.getTailLengthSeconds(); });
     setplain (p, "length", 0.0f);
     ASSERT_TRUE (settle (p));
     EXPECT_EQ (duringbuild, before);
@@ -171,8 +171,8 @@ TEST (ImpulseBuild, SyncedLengthUsesTheExactTempo)
     juce::AudioBuffer<float> b (2, 480);
     for (int i = 0; i < 60; ++i)
         testsupport::process (p, b);
-    EXPECT_EQ (p.hostbpm, 92);
-    EXPECT_EQ (p.builder.impulsegen.contentlength, 498162); // round (16 * 60 / 92.5 * 48000)
+    EXPECT_EQ (p.tempobpm(), 92);
+    EXPECT_EQ (p.impulses().impulsegen.contentlength, 498162); // round (16 * 60 / 92.5 * 48000)
 }
 
 // A non-finite input sample (a broken source upstream) is heard as silence on

@@ -138,9 +138,9 @@ TEST (Parameters, EndsReadBackCommasAreDecimalPointsAndExponentsCount)
 
     VelloranAudioProcessor p;
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ (p.apvts->getParameter ("lowpass")->getText (nan, 100), "20hz");
-    EXPECT_EQ (p.apvts->getParameter ("wet")->getText (nan, 100), "0.0%");
-    EXPECT_EQ (p.apvts->getParameter ("speed")->getText (std::numeric_limits<float>::infinity(), 100), "4.8hz");
+    EXPECT_EQ (p.apvts().getParameter ("lowpass")->getText (nan, 100), "20hz");
+    EXPECT_EQ (p.apvts().getParameter ("wet")->getText (nan, 100), "0.0%");
+    EXPECT_EQ (p.apvts().getParameter ("speed")->getText (std::numeric_limits<float>::infinity(), 100), "4.8hz");
 }
 
 // Random number-like texts: every converter gives a value in its range, and
@@ -181,7 +181,7 @@ TEST (Parameters, HostParametersMatchTheTable)
         ASSERT_NE (ranged, nullptr);
         EXPECT_EQ (ranged->getParameterID(), ids[j]);
         EXPECT_NEAR (testsupport::plainvalue (p, ids[j]), defaults[j], 1e-6) << ids[j];
-        EXPECT_NEAR (p.currentstate.values[static_cast<size_t> (j)], defaults[j], 1e-6) << ids[j];
+        EXPECT_NEAR (p.livestate().values[static_cast<size_t> (j)], defaults[j], 1e-6) << ids[j];
         EXPECT_STREQ (parameterat (j).id, ids[j]);
         // The first factory program holds the parameters' defaults: the
         // editor's reset and a damaged state's values fall back to them.

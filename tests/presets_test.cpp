@@ -34,12 +34,12 @@ TEST (Presets, FactorySlotsReproduceTheirTexts)
     const auto hall = p.get_preset (0, ',');
     EXPECT_EQ (hall.fromFirstOccurrenceOf (",", false, false).fromFirstOccurrenceOf (",", true, false),
                juce::String (factorypresets()[0].text).fromFirstOccurrenceOf (",", false, false).fromFirstOccurrenceOf (",", true, false));
-    EXPECT_EQ (p.presets[0].seed.load(), p.currentstate.seed.load());
-    EXPECT_NE (p.presets[0].seed.load(), 1707551331622);
+    EXPECT_EQ (p.program (0).seed.load(), p.livestate().seed.load());
+    EXPECT_NE (p.program (0).seed.load(), 1707551331622);
 
     EXPECT_EQ (p.getProgramName (12), "program 3");
     const auto spare = p.get_preset (12, ',');
-    EXPECT_TRUE (spare.startsWith ("0," + juce::String (p.presets[0].seed.load() + 12) + ",1,0.57,0.5,0.53,0,0.55,0.65,1,3,5,7,0,0.3,1,0.14,12,"));
+    EXPECT_TRUE (spare.startsWith ("0," + juce::String (p.program (0).seed.load() + 12) + ",1,0.57,0.5,0.53,0,0.55,0.65,1,3,5,7,0,0.3,1,0.14,12,"));
     EXPECT_TRUE (spare.endsWith (defaultcurvetexts()));
     // The two slots beyond the programs hold valid presets too.
     for (int k : { 18, 19 })
@@ -88,15 +88,15 @@ TEST (Presets, FailedPasteRestoresTheSlot)
     {
         testsupport::setplain (p, "wet", 0.3f);
         const auto before = p.get_preset (0, ',');
-        const auto seed = p.currentstate.seed.load();
-        p.builder.rebuildrequested = false;
-        p.updatevis = false;
+        const auto seed = p.livestate().seed.load();
+        const int requestsbefore = p.impulses().requests.load();
+        p.takecurvereload();
         p.set_preset (r.text, 0, ',', true);
         EXPECT_EQ (p.get_preset (0, ','), before) << r.error;
         EXPECT_NEAR (testsupport::plainvalue (p, "wet"), 0.3f, 1e-6);
-        EXPECT_EQ (p.currentstate.seed.load(), seed);
-        EXPECT_TRUE (p.builder.rebuildrequested.load());
-        EXPECT_TRUE (p.updatevis.load());
+        EXPECT_EQ (p.livestate().seed.load(), seed);
+        EXPECT_GT (p.impulses().requests.load(), requestsbefore);
+        EXPECT_TRUE (p.curvereloadpending());
         EXPECT_TRUE (p.getdebugtext().endsWith (r.error)) << p.getdebugtext();
     }
 }
@@ -131,32 +131,32 @@ TEST (Presets, LoadingTheCurrentSlotSetsParameters)
     p.set_preset (p.get_preset (3, ','), 0, ',', false);
     EXPECT_NEAR (testsupport::plainvalue (p, "wet"), 0.68f, 1e-6);
     EXPECT_NEAR (testsupport::plainvalue (p, "curve1"), 5.0f, 1e-6);
-    EXPECT_EQ (p.currentstate.seed.load(), 1707555224332);
+    EXPECT_EQ (p.livestate().seed.load(), 1707555224332);
 }
 
 TEST (Presets, ProgramSwitching)
 {
     VelloranAudioProcessor p;
-    const auto seed = p.currentstate.seed.load();
+    const auto seed = p.livestate().seed.load();
     p.setCurrentProgram (0);
-    EXPECT_EQ (p.undomanager.getUndoDescription(), "");
-    EXPECT_EQ (p.currentstate.seed.load(), seed);
+    EXPECT_EQ (p.undomanager().getUndoDescription(), "");
+    EXPECT_EQ (p.livestate().seed.load(), seed);
 
-    p.builder.rebuildrequested = false;
+    const int requestsbefore = p.impulses().requests.load();
     p.setCurrentProgram (8);
     EXPECT_EQ (p.getCurrentProgram(), 8);
     EXPECT_NEAR (testsupport::plainvalue (p, "shimmerpitch"), -12.0f, 1e-6);
     EXPECT_NEAR (testsupport::plainvalue (p, "sync"), 3.0f, 1e-6);
-    EXPECT_NEAR (p.currentstate.values[paramindex::length], 0.153125f, 1e-6);
-    EXPECT_EQ (p.currentstate.seed.load(), 1708193043094);
-    EXPECT_TRUE (p.builder.rebuildrequested.load());
-    EXPECT_TRUE (p.updatevis.load());
+    EXPECT_NEAR (p.livestate().values[paramindex::length], 0.153125f, 1e-6);
+    EXPECT_EQ (p.livestate().seed.load(), 1708193043094);
+    EXPECT_GT (p.impulses().requests.load(), requestsbefore);
+    EXPECT_TRUE (p.curvereloadpending());
     // The parameter changes are one undo step with the program's name.
     {
         VelloranAudioProcessor q;
         q.setCurrentProgram (8);
-        EXPECT_EQ (q.undomanager.getUndoDescription(), "Changed preset to sub wub wub");
-        q.undomanager.undo();
+        EXPECT_EQ (q.undomanager().getUndoDescription(), "Changed preset to sub wub wub");
+        q.undomanager().undo();
         EXPECT_NEAR (testsupport::plainvalue (q, "shimmerpitch"), 12.0f, 1e-6);
     }
 
@@ -164,16 +164,16 @@ TEST (Presets, ProgramSwitching)
     auto zero = p.get_preset (2, ',');
     zero = "0,0," + zero.fromFirstOccurrenceOf (",", false, false).fromFirstOccurrenceOf (",", false, false);
     p.set_preset (zero, 2, ',', false);
-    EXPECT_EQ (p.presets[2].seed.load(), 0);
+    EXPECT_EQ (p.program (2).seed.load(), 0);
     const auto now = juce::Time::currentTimeMillis();
     p.setCurrentProgram (2);
-    EXPECT_GE (p.presets[2].seed.load(), now);
-    EXPECT_TRUE (p.get_preset (2, ',').startsWith ("0," + juce::String (p.presets[2].seed.load()) + ","));
+    EXPECT_GE (p.program (2).seed.load(), now);
+    EXPECT_TRUE (p.get_preset (2, ',').startsWith ("0," + juce::String (p.program (2).seed.load()) + ","));
 
     // Edits follow the current slot only.
     testsupport::setplain (p, "wet", 0.2f);
-    EXPECT_NEAR (p.presets[2].values[paramindex::wet], 0.2f, 1e-6);
-    EXPECT_NEAR (p.presets[8].values[paramindex::wet], 0.787f, 1e-6);
+    EXPECT_NEAR (p.program (2).values[paramindex::wet], 0.2f, 1e-6);
+    EXPECT_NEAR (p.program (8).values[paramindex::wet], 0.787f, 1e-6);
 }
 
 // Random and mutated preset texts: the slot ends either as the new valid preset
@@ -197,9 +197,9 @@ TEST (Presets, FuzzedPastesKeepTheSlotValid)
         const auto before = p.get_preset (0, ',');
         p.set_preset (text, 0, ',', false);
         const auto after = p.get_preset (0, ',');
-        for (const auto& c : p.presets[0].curves)
+        for (const auto& c : p.program (0).curves)
             ASSERT_TRUE (curve::isvalid (c.points)) << text;
-        ASSERT_EQ (p.presets[0].curves.size(), 8u);
+        ASSERT_EQ (p.program (0).curves.size(), 8u);
         if (after != before)
         {
             ASSERT_EQ (after, p.get_preset (0, ',')); // stable

@@ -64,7 +64,7 @@ TEST (Processor, OfflineRenderingCarriesTheReverbInTheFirstBlock)
     click.setSample (0, 0, 1.0f);
     click.setSample (1, 0, 1.0f);
     const auto out = testsupport::process (p, click);
-    EXPECT_TRUE (p.impulseinuse);
+    EXPECT_TRUE (p.usingimpulse());
     // Not the pass-through of a processor without impulse: the click is gone,
     // the reverb's first samples are there.
     EXPECT_LT (std::abs (out.getSample (0, 0)), 0.01f);
@@ -93,8 +93,7 @@ TEST (Processor, DryOnePassesDryZeroWetHalfIsTheConvolution)
     // The impulse the engines hold, rebuilt from the same inputs.
     VelloranAudioProcessor q;
     setup (q, 0.0f, 0.5f);
-    q.presets[0].seed = p.presets[0].seed.load();
-    q.currentstate.seed = p.presets[0].seed.load();
+    q.seedprogram (0, p.program (0).seed.load());
     testsupport::prepare (q, 2, 48000.0, 256);
     juce::AudioBuffer<float> silence (2, 256);
     silence.clear();
@@ -103,7 +102,7 @@ TEST (Processor, DryOnePassesDryZeroWetHalfIsTheConvolution)
     for (int i = 0; i < 200; ++i)
         testsupport::process (q, silence);
     ASSERT_TRUE (q.buildimpulsenow());
-    const juce::AudioBuffer<float> ir = q.builder.impulsegen.reverbimpulse[0]; // copied: the next block loads and releases it
+    const juce::AudioBuffer<float> ir = q.impulses().impulsegen.reverbimpulse[0]; // copied: the next block loads and releases it
 
     const int n = 1024;
     const auto x = noise (2, n, 3);
@@ -141,10 +140,10 @@ TEST (Processor, EngineCountsFollowTheLayout)
         testsupport::process (p, b);
         // One impulse per channel for the wet and the shimmer signal; the
         // shimmer's is not built (no slot holds its curve) and costs nothing.
-        EXPECT_TRUE (p.impulseinuse);
+        EXPECT_TRUE (p.usingimpulse());
         EXPECT_EQ (p.convolutioninputcount(), static_cast<size_t> (2 * channels));
-        EXPECT_EQ (p.convolution.holding(), 1);
-        EXPECT_GT (p.convolution.impulsebytes(), 0u);
+        EXPECT_EQ (p.engine().holding(), 1);
+        EXPECT_GT (p.engine().impulsebytes(), 0u);
     }
 }
 
@@ -156,7 +155,7 @@ TEST (Processor, RebuildTriggers)
     juce::AudioBuffer<float> b (2, 480);
     b.clear();
     testsupport::process (p, b);
-    const int base = p.builder.buildsstarted.load();
+    const int base = p.impulses().buildsstarted.load();
 
     // Density turned for 3 s while its curve is unassigned: one build, 0.5 s after release.
     for (int i = 0; i < 300; ++i)
@@ -164,35 +163,35 @@ TEST (Processor, RebuildTriggers)
         setplain (p, "density", 0.2f + 0.001f * static_cast<float> (i % 50));
         testsupport::process (p, b);
     }
-    EXPECT_EQ (p.builder.buildsstarted.load(), base);
+    EXPECT_EQ (p.impulses().buildsstarted.load(), base);
     int blocks = 0;
-    while (p.builder.buildsstarted.load() == base && blocks < 100)
+    while (p.impulses().buildsstarted.load() == base && blocks < 100)
     {
         testsupport::process (p, b);
         ++blocks;
     }
-    EXPECT_EQ (p.builder.buildsstarted.load(), base + 1);
+    EXPECT_EQ (p.impulses().buildsstarted.load(), base + 1);
     EXPECT_EQ (blocks, 50); // 50 blocks of 10 ms
 
     // With the Density curve assigned, the knob does not rebuild.
     setplain (p, "curve3", 6.0f);
     testsupport::process (p, b);
-    const int assigned = p.builder.buildsstarted.load();
+    const int assigned = p.impulses().buildsstarted.load();
     setplain (p, "density", 0.9f);
     for (int i = 0; i < 100; ++i)
         testsupport::process (p, b);
-    EXPECT_EQ (p.builder.buildsstarted.load(), assigned);
+    EXPECT_EQ (p.impulses().buildsstarted.load(), assigned);
 
     // A slot choice rebuilds in the next block; dry, wet and pitch never do.
     setplain (p, "curve2", 5.0f);
     testsupport::process (p, b);
-    EXPECT_EQ (p.builder.buildsstarted.load(), assigned + 1);
+    EXPECT_EQ (p.impulses().buildsstarted.load(), assigned + 1);
     setplain (p, "dry", 0.3f);
     setplain (p, "wet", 0.3f);
     setplain (p, "shimmerpitch", 5.0f);
     for (int i = 0; i < 100; ++i)
         testsupport::process (p, b);
-    EXPECT_EQ (p.builder.buildsstarted.load(), assigned + 1);
+    EXPECT_EQ (p.impulses().buildsstarted.load(), assigned + 1);
 }
 
 TEST (Processor, DryRampTakesItsSteps)
@@ -234,28 +233,28 @@ TEST (Processor, TempoSyncedLengthFollowsTheHost)
     juce::AudioBuffer<float> b (2, 480);
     b.clear();
     testsupport::process (p, b);
-    EXPECT_EQ (p.builder.impulsegen.contentlength, 96000);
-    const int builds = p.builder.buildsstarted.load();
+    EXPECT_EQ (p.impulses().impulsegen.contentlength, 96000);
+    const int builds = p.impulses().buildsstarted.load();
     for (double bpm : { 120.0, 120.4, 0.5, 0.0, std::nan ("") })
     {
         head.bpm = bpm;
         for (int i = 0; i < 60; ++i)
             testsupport::process (p, b);
     }
-    EXPECT_EQ (p.builder.buildsstarted.load(), builds);
+    EXPECT_EQ (p.impulses().buildsstarted.load(), builds);
     head.bpm = 121.0;
     for (int i = 0; i < 60; ++i)
         testsupport::process (p, b);
-    EXPECT_EQ (p.builder.buildsstarted.load(), builds + 1);
-    EXPECT_EQ (p.hostbpm, 121);
+    EXPECT_EQ (p.impulses().buildsstarted.load(), builds + 1);
+    EXPECT_EQ (p.tempobpm(), 121);
 
     // 16 quarter notes at 1 BPM would be 16 minutes: held at 30 s.
     setplain (p, "sync", 16.0f);
     head.bpm = 1.0;
     for (int i = 0; i < 60; ++i)
         testsupport::process (p, b);
-    EXPECT_EQ (p.hostbpm, 1);
-    EXPECT_EQ (p.builder.impulsegen.contentlength, 30 * 48000);
+    EXPECT_EQ (p.tempobpm(), 1);
+    EXPECT_EQ (p.impulses().impulsegen.contentlength, 30 * 48000);
 }
 
 TEST (Processor, ResetSilencesTheTailButKeepsTheImpulse)
@@ -272,5 +271,5 @@ TEST (Processor, ResetSilencesTheTailButKeepsTheImpulse)
     silence.clear();
     const auto out = testsupport::process (p, silence);
     EXPECT_EQ (out.getMagnitude (0, 256), 0.0f);
-    EXPECT_TRUE (p.impulseinuse);
+    EXPECT_TRUE (p.usingimpulse());
 }

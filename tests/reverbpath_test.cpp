@@ -51,7 +51,7 @@ TEST_P (ReverbPath, DryZeroWetHalfIsTheConvolutionWithTheImpulse)
     silence.clear();
     testsupport::processinblocks (p, silence, block);
     ASSERT_TRUE (p.buildimpulsenow());
-    const juce::AudioBuffer<float> ir = p.builder.impulsegen.reverbimpulse[0]; // copied: the next block moves it out
+    const juce::AudioBuffer<float> ir = p.impulses().impulsegen.reverbimpulse[0]; // copied: the next block moves it out
     ASSERT_EQ (ir.getNumSamples(), 292800);
 
     const auto x = noise (2, 140000, 3);
@@ -89,12 +89,11 @@ TEST (ReverbPath, ARebuildKeepsTheTail)
     {
         VelloranAudioProcessor p;
         convolutionsetup (p, 1.0f);
-        p.presets[0].seed = 1234; // the same impulse in every run
-        p.currentstate.seed = 1234;
+        p.seedprogram (0, 1234); // the same impulse in every run
         testsupport::prepare (p, 2, rate, block);
         juce::AudioBuffer<float> out (2, burst.getNumSamples()), piece (2, block);
         juce::MidiBuffer midi;
-        const int before = p.playinglength.load();
+        const int before = p.impulselength();
         switchedat = -1;
         for (int b = 0; b * block < burst.getNumSamples(); ++b)
         {
@@ -105,9 +104,9 @@ TEST (ReverbPath, ARebuildKeepsTheTail)
             }
             for (int c = 0; c < 2; ++c)
                 piece.copyFrom (c, 0, burst, c, b * block, block);
-            const int length = p.playinglength.load();
+            const int length = p.impulselength();
             p.processBlock (piece, midi);
-            if (b > 0 && switchedat < 0 && p.playinglength.load() != length && length != before)
+            if (b > 0 && switchedat < 0 && p.impulselength() != length && length != before)
                 switchedat = b * block;
             for (int c = 0; c < 2; ++c)
                 out.copyFrom (c, b * block, piece, c, 0, block);

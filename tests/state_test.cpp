@@ -28,7 +28,7 @@ TEST (State, FreshChunkLayoutAndExactRoundTrip)
     const auto chunk = save (p);
     const juce::String text (static_cast<const char*> (chunk.getData()), chunk.getSize() - 1);
     EXPECT_EQ (static_cast<const char*> (chunk.getData())[chunk.getSize() - 1], 0);
-    EXPECT_TRUE (text.startsWith ("0\n0\n0\nhall\n" + juce::String (p.presets[0].seed.load())
+    EXPECT_TRUE (text.startsWith ("0\n0\n0\nhall\n" + juce::String (p.program (0).seed.load())
                                   + "\n1\n0.57\n0.5\n0.53\n0\n0.55\n0.65\n1\n3\n5\n7\n0\n0.3\n1\n0.14\n12\n3\n0\n0\n0.2\n0.07\n1\n0.7\n1\n0\n0.5\n2\n"));
 
     VelloranAudioProcessor q;
@@ -48,18 +48,18 @@ TEST (State, CurrentSlotAndSelectionAreRestoredAndApplied)
 {
     VelloranAudioProcessor p;
     p.setCurrentProgram (7);
-    p.selectedslot = 3;
+    p.selectcurveslot (3);
     const auto chunk = save (p);
     VelloranAudioProcessor q;
-    q.builder.rebuildrequested = false;
+    const int requestsbefore = q.impulses().requests.load();
     q.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
     EXPECT_EQ (q.getCurrentProgram(), 7);
-    EXPECT_EQ (q.selectedslot.load(), 3);
+    EXPECT_EQ (q.selectedcurveslot(), 3);
     EXPECT_NEAR (testsupport::plainvalue (q, "dry"), 0.84f, 1e-6);
-    EXPECT_NEAR (q.currentstate.values[paramindex::dry], 0.84f, 1e-6); // smoothed value jumps
-    EXPECT_EQ (q.currentstate.seed.load(), 1707575061535);
-    EXPECT_TRUE (q.builder.rebuildrequested.load());
-    EXPECT_TRUE (q.updatevis.load());
+    EXPECT_NEAR (q.livestate().values[paramindex::dry], 0.84f, 1e-6); // smoothed value jumps
+    EXPECT_EQ (q.livestate().seed.load(), 1707575061535);
+    EXPECT_GT (q.impulses().requests.load(), requestsbefore);
+    EXPECT_TRUE (q.curvereloadpending());
 }
 
 // A program chunk (a host's preset) holds the current program alone and,
@@ -70,7 +70,7 @@ TEST (State, AProgramChunkReplacesTheCurrentProgramOnly)
     VelloranAudioProcessor p;
     p.setCurrentProgram (2);
     testsupport::setplain (p, "wet", 0.25f);
-    const auto& gated = p.presets[2];
+    const auto& gated = p.program (2);
     juce::MemoryBlock program;
     p.getprogramstate (program);
     const juce::String text (static_cast<const char*> (program.getData()), program.getSize() - 1);
@@ -79,16 +79,16 @@ TEST (State, AProgramChunkReplacesTheCurrentProgramOnly)
 
     VelloranAudioProcessor q;
     q.setCurrentProgram (7);
-    q.selectedslot = 2;
+    q.selectcurveslot (2);
     const auto others = q.get_preset (0, ',');
     q.setStateInformation (program.getData(), static_cast<int> (program.getSize()));
     EXPECT_EQ (q.getCurrentProgram(), 7);
-    EXPECT_EQ (q.selectedslot.load(), 2);
+    EXPECT_EQ (q.selectedcurveslot(), 2);
     EXPECT_EQ (q.getProgramName (7), "gated");
     EXPECT_EQ (q.get_preset (7, ','), p.get_preset (2, ','));
     EXPECT_EQ (q.get_preset (0, ','), others);
     EXPECT_NEAR (testsupport::plainvalue (q, "wet"), 0.25f, 1e-6);
-    EXPECT_EQ (q.currentstate.seed.load(), gated.seed.load());
+    EXPECT_EQ (q.livestate().seed.load(), gated.seed.load());
 
     // A full chunk loaded for its current program gives the same.
     juce::MemoryBlock full;
@@ -119,14 +119,14 @@ TEST (State, CutChunkIsRefusedAndChangesNothing)
     VelloranAudioProcessor q;
     q.setCurrentProgram (7);
     const auto before = save (q);
-    q.builder.rebuildrequested = false;
+    const int requestsbefore = q.impulses().requests.load();
     EXPECT_FALSE (q.loadstate (cut.toRawUTF8(), static_cast<int> (cut.getNumBytesAsUTF8())));
     EXPECT_TRUE (lastline (q).contains ("Error loading saved data: stof (line ")) << q.getdebugtext();
     EXPECT_TRUE (lastline (q).endsWith ("); the state was refused and nothing changed")) << q.getdebugtext();
     // No program of the chunk was taken over, not even those read before the cut.
     EXPECT_EQ (save (q), before);
     EXPECT_EQ (q.getCurrentProgram(), 7);
-    EXPECT_FALSE (q.builder.rebuildrequested.load());
+    EXPECT_EQ (q.impulses().requests.load(), requestsbefore);
 }
 
 TEST (State, DamagedFieldsAreRefusedOrMended)
@@ -148,7 +148,7 @@ TEST (State, DamagedFieldsAreRefusedOrMended)
         l.set (2, "-4");
         auto q = load (l);
         EXPECT_EQ (q->getCurrentProgram(), 17);
-        EXPECT_EQ (q->selectedslot.load(), 0);
+        EXPECT_EQ (q->selectedcurveslot(), 0);
     }
     {
         auto l = lines;
@@ -161,7 +161,7 @@ TEST (State, DamagedFieldsAreRefusedOrMended)
         auto l = lines;
         l.set (22, "0.5"); // slot 0, volume curve, first x
         auto q = load (l);
-        EXPECT_EQ (q->presets[0].curves[0].tostring (','), "3,0,0,0.2,0.07,1,0.7,1,0,0.5,");
+        EXPECT_EQ (q->program (0).curves[0].tostring (','), "3,0,0,0.2,0.07,1,0.7,1,0,0.5,");
         EXPECT_TRUE (lastline (*q).endsWith ("Error loading saved data: Invalid point data in the Volume curve of program 1 (\"hall\"); "
                                              "that curve was reset to its default"))
             << q->getdebugtext();
@@ -291,7 +291,7 @@ TEST (State, ACurrentSlotOutsideTheProgramsIsClamped)
         VelloranAudioProcessor q;
         ASSERT_TRUE (q.loadstate (changed.toRawUTF8(), static_cast<int> (changed.getNumBytesAsUTF8()))) << r.current;
         EXPECT_EQ (q.getCurrentProgram(), r.program) << r.current;
-        EXPECT_EQ (q.selectedslot.load(), r.slot) << r.selected;
+        EXPECT_EQ (q.selectedcurveslot(), r.slot) << r.selected;
         EXPECT_TRUE (juce::String (static_cast<const char*> (save (q).getData()))
                          .startsWith ("0\n" + juce::String (r.program) + "\n" + juce::String (r.slot) + "\n"));
     }
@@ -349,12 +349,11 @@ TEST (State, FuzzedChunksNeverBreakInvariants)
         p.setStateInformation (bytes, static_cast<int> (size));
         ASSERT_GE (p.getCurrentProgram(), 0);
         ASSERT_LT (p.getCurrentProgram(), 18);
-        ASSERT_GE (p.selectedslot.load(), 0);
-        ASSERT_LE (p.selectedslot.load(), 4);
-        for (const auto& slot : p.presets)
+        ASSERT_GE (p.selectedcurveslot(), 0);
+        ASSERT_LE (p.selectedcurveslot(), 4);
+        for (int k = 0; k < VelloranAudioProcessor::programcount; ++k)
         {
-            if (&slot - p.presets.data() >= 18)
-                break;
+            const auto& slot = p.program (k);
             ASSERT_EQ (slot.curves.size(), 8u);
             for (const auto& c : slot.curves)
                 ASSERT_TRUE (curve::isvalid (c.points));
@@ -384,33 +383,33 @@ TEST (DiagnosticLog, RingOfTwenty)
 TEST (CurveEdits, OperateOnTheSelectedCurve)
 {
     VelloranAudioProcessor p; // "hall": curve2 = 3 (Low-pass), curve3 = 5
-    p.selectedslot = 2;
-    p.builder.rebuildrequested = false;
+    p.selectcurveslot (2);
+    const int requestsbefore = p.impulses().requests.load();
     p.movetension (1, 0.8f);
-    EXPECT_FLOAT_EQ (p.presets[0].curves[3].points[1].tension, 0.8f);
-    EXPECT_TRUE (p.builder.rebuildrequested.load());
+    EXPECT_FLOAT_EQ (p.program (0).curves[3].points[1].tension, 0.8f);
+    EXPECT_GT (p.impulses().requests.load(), requestsbefore);
 
     testsupport::setplain (p, "curve3", 0.0f);
-    p.selectedslot = 3; // empty slot: the main curve
+    p.selectcurveslot (3); // empty slot: the main curve
     EXPECT_EQ (p.selectedcurve(), 0);
     p.deletepoint (1);
-    EXPECT_EQ (p.presets[0].curves[0].tostring (','), "2,0,0,0.2,1,0,0.5,");
+    EXPECT_EQ (p.program (0).curves[0].tostring (','), "2,0,0,0.2,1,0,0.5,");
 
     testsupport::setplain (p, "curve1", 1.0f);
-    p.selectedslot = 1;
+    p.selectcurveslot (1);
     EXPECT_EQ (p.insertpoint (0.5f, 0.25f), 1);
     EXPECT_EQ (p.copycurve(), "3,0,0,0.5,0.5,0.25,0.5,1,0,0.5,");
     EXPECT_EQ (p.insertpoint (1.0f, 0.75f), 3); // after the old last point
     p.movepoint (1, 0.6f, 0.3f);
     EXPECT_EQ (p.copycurve(), "4,0,0,0.5,0.6,0.3,0.5,1,0,0.5,1,0.75,0.5,");
 
-    p.builder.rebuildrequested = false;
-    p.updatevis = false;
+    const int requestsbeforepaste = p.impulses().requests.load();
+    p.takecurvereload();
     const auto before = p.copycurve();
     p.pastecurve ("1,0,0,0.5,");
     EXPECT_EQ (p.copycurve(), before);
-    EXPECT_TRUE (p.builder.rebuildrequested.load());
-    EXPECT_TRUE (p.updatevis.load());
+    EXPECT_GT (p.impulses().requests.load(), requestsbeforepaste);
+    EXPECT_TRUE (p.curvereloadpending());
     p.pastecurve ("2,0,1,0.5,1,1,0.5,");
     EXPECT_EQ (p.copycurve(), "2,0,1,0.5,1,1,0.5,");
     p.resetcurve();
@@ -447,7 +446,7 @@ std::string realstate()
     testsupport::setplain (p, "wet", 0.0994f);
     testsupport::setplain (p, "lowpass", 0.785f);
     p.changeProgramName (0, juce::String::fromUTF8 ("hall \xe6\x98\xa5"));
-    p.selectedslot = 2;
+    p.selectcurveslot (2);
     return statetext (p);
 }
 
@@ -483,8 +482,8 @@ TEST (State, NonFiniteValuesLoadAtTheirDefaultsAndAreLogged)
         EXPECT_TRUE (q.getdebugtext().contains (juce::String::fromUTF8 ("Error loading saved data: The Vibrato speed value of program 1 (\"hall \xe6\x98\xa5\") was not "
                                                 "a number (line 12); that value was set to its default")))
             << q.getdebugtext();
-        EXPECT_EQ (q.presets[0].values[paramindex::dry].load(), 1.0f);
-        EXPECT_EQ (q.presets[0].values[paramindex::speed].load(), 0.65f);
+        EXPECT_EQ (q.program (0).values[paramindex::dry].load(), 1.0f);
+        EXPECT_EQ (q.program (0).values[paramindex::speed].load(), 0.65f);
         // Everything else of the state is kept.
         auto expected = lines;
         expected[5] = "1";

@@ -52,7 +52,7 @@ std::unique_ptr<VelloranAudioProcessor> prepared (transport& head)
     // audio), until nothing is built, waiting or being taken over.
     for (int k = 0; k < 200; ++k)
         testsupport::process (*p, testsupport::silence (2, block));
-    EXPECT_TRUE (testsupport::eventually ([&] { return p->builder.idle() && p->impulseinuse && ! p->convolution.pending(); },
+    EXPECT_TRUE (testsupport::eventually ([&] { return p->impulses().idle() && p->usingimpulse() && ! p->engine().pending(); },
                                           [&]
                                           {
                                               testsupport::process (*p, testsupport::silence (2, block));
@@ -149,7 +149,7 @@ TEST (VibratoClock, WithoutATransportTheCycleStartsAtZero)
     play (p, head, 123456, 10);
     p.reset();
     stopped (p, head, 1);
-    const double f = vibratoclock::frequency (p.currentstate.values[paramindex::speed]);
+    const double f = vibratoclock::frequency (p.livestate().values[paramindex::speed]);
     EXPECT_NEAR (p.vibratocycle(), f * block / rate, 1.0e-9);
 }
 

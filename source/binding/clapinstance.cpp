@@ -83,12 +83,12 @@ bool instance::init()
     // A build that fails (on the background pool) is logged, and the host is
     // asked for the main-thread callback that forwards the log: no timer runs
     // while no editor is open. No build runs before the first activation.
-    processor->builder.impulsegen.onfailure = [this] (const juce::String& message)
+    processor->onbuildfailure ([this] (const juce::String& message)
     {
         processor->debug (message);
         if (host != nullptr && host->request_callback != nullptr)
             host->request_callback (host);
-    };
+    });
     bindparameters();
     processor->addListener (this);
 

@@ -62,7 +62,7 @@ void instance::bindparameters()
     for (int j = 0; j < paramindex::count; ++j)
     {
         const auto& entry = parameterat (j);
-        auto* parameter = processor->apvts->getParameter (entry.id);
+        auto* parameter = processor->apvts().getParameter (entry.id);
         if (parameter == nullptr)
             continue;
         boundparameter b;
@@ -71,7 +71,7 @@ void instance::bindparameters()
         b.id = entry.clapid;
         b.parameter = parameter;
         b.paramid = parameter->paramID;
-        b.raw = processor->apvts->getRawParameterValue (entry.id);
+        b.raw = processor->apvts().getRawParameterValue (entry.id);
         const int juceindex = parameter->getParameterIndex();
         if (juceindex >= 0 && juceindex < static_cast<int> (byjuceindex.size()))
             byjuceindex[static_cast<size_t> (juceindex)] = static_cast<int> (params.size());

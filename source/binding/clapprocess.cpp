@@ -87,7 +87,7 @@ clap_process_status instance::process (const clap_process& p)
 
     // A burst of input samples that were not finite numbers began: the main
     // thread logs it (the audio thread may not), once per burst.
-    if (const uint32_t bursts = processor->nonfinite.burstcount(); bursts != seenbursts)
+    if (const uint32_t bursts = processor->nonfiniteinputs().burstcount(); bursts != seenbursts)
     {
         seenbursts = bursts;
         if (host != nullptr && host->request_callback != nullptr)

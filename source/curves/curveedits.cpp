@@ -13,12 +13,12 @@ int VelloranAudioProcessor::selectedcurve() const
 }
 
 template <typename Change>
-void VelloranAudioProcessor::editselectedcurve (Change&& change)
+void VelloranAudioProcessor::editcurve (int index, Change&& change)
 {
     cancelbuild();
     {
         const std::lock_guard<curveguard> guard (curvelock);
-        auto& c = presets[static_cast<size_t> (currentpreset.load())].curves[static_cast<size_t> (selectedcurve())];
+        auto& c = presets[static_cast<size_t> (currentpreset.load())].curves[static_cast<size_t> (index)];
         change (c);
     }
     requestrebuild();
@@ -28,7 +28,7 @@ void VelloranAudioProcessor::editselectedcurve (Change&& change)
 // by a timer tick, so an index from it is checked against the curve it lands on.
 void VelloranAudioProcessor::movetension (int pointindex, float tension)
 {
-    editselectedcurve ([&] (curve& c)
+    editcurve (selectedcurve(), [&] (curve& c)
     {
         if (pointindex >= 0 && pointindex < static_cast<int> (c.points.size()))
             c.points[static_cast<size_t> (pointindex)].tension = std::clamp (tension, 0.0f, 1.0f);
@@ -37,7 +37,7 @@ void VelloranAudioProcessor::movetension (int pointindex, float tension)
 
 void VelloranAudioProcessor::deletepoint (int pointindex)
 {
-    editselectedcurve ([&] (curve& c)
+    editcurve (selectedcurve(), [&] (curve& c)
     {
         // The end points are never deleted.
         if (pointindex >= 1 && pointindex < static_cast<int> (c.points.size()) - 1)
@@ -48,7 +48,7 @@ void VelloranAudioProcessor::deletepoint (int pointindex)
 int VelloranAudioProcessor::insertpoint (float x, float y)
 {
     int index = 0;
-    editselectedcurve ([&] (curve& c)
+    editcurve (selectedcurve(), [&] (curve& c)
     {
         const int count = static_cast<int> (c.points.size());
         x = std::clamp (x, 0.0f, 1.0f);
@@ -63,7 +63,7 @@ int VelloranAudioProcessor::insertpoint (float x, float y)
 
 void VelloranAudioProcessor::movepoint (int pointindex, float x, float y)
 {
-    editselectedcurve ([&] (curve& c)
+    editcurve (selectedcurve(), [&] (curve& c)
     {
         const int count = static_cast<int> (c.points.size());
         if (pointindex < 0 || pointindex >= count)
@@ -79,9 +79,14 @@ void VelloranAudioProcessor::movepoint (int pointindex, float x, float y)
 
 bool VelloranAudioProcessor::replacecurvepoints (const std::vector<point>& points)
 {
-    if (! curve::isvalid (points))
+    return replacecurvepoints (selectedcurve(), points);
+}
+
+bool VelloranAudioProcessor::replacecurvepoints (int index, const std::vector<point>& points)
+{
+    if (index < 0 || index >= curveindex::count || ! curve::isvalid (points))
         return false;
-    editselectedcurve ([&] (curve& c)
+    editcurve (index, [&] (curve& c)
     {
         c.points = points;
         for (auto& p : c.points)
@@ -90,9 +95,13 @@ bool VelloranAudioProcessor::replacecurvepoints (const std::vector<point>& point
     return true;
 }
 
-void VelloranAudioProcessor::reseed (int64_t seed)
+void VelloranAudioProcessor::reseed (int64_t seed) { seedprogram (currentpreset, seed); }
+
+void VelloranAudioProcessor::seedprogram (int index, int64_t seed)
 {
-    presets[static_cast<size_t> (currentpreset.load())].seed = seed;
+    presets[static_cast<size_t> (index)].seed = seed;
+    if (index != currentpreset)
+        return;
     currentstate.seed = seed;
     requestrebuild();
 }
@@ -100,13 +109,13 @@ void VelloranAudioProcessor::reseed (int64_t seed)
 void VelloranAudioProcessor::resetcurve()
 {
     const curve replacement (defaultcurvelist()[static_cast<size_t> (selectedcurve())].defaultcurve, ',');
-    editselectedcurve ([&] (curve& c) { c = replacement; });
-    updatevis = true;
+    editcurve (selectedcurve(), [&] (curve& c) { c = replacement; });
+    requestcurvereload();
 }
 
 void VelloranAudioProcessor::pastecurve (const juce::String& text)
 {
-    editselectedcurve ([&] (curve& c)
+    editcurve (selectedcurve(), [&] (curve& c)
     {
         const auto backup = c.tostring (',');
         try
@@ -118,7 +127,7 @@ void VelloranAudioProcessor::pastecurve (const juce::String& text)
             c = curve (backup, ',');
         }
     });
-    updatevis = true;
+    requestcurvereload();
 }
 
 juce::String VelloranAudioProcessor::copycurve()

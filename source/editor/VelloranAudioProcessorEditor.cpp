@@ -26,25 +26,25 @@ VelloranAudioProcessorEditor::VelloranAudioProcessorEditor (VelloranAudioProcess
     width = 368;
     height = 334;
 
-    japanese = previousjapanese = owner.japanese;
-    looknfeel.scale = owner.uiscale > 0.0 ? static_cast<float> (owner.uiscale) : defaultscale;
+    japanese = previousjapanese = owner.japanese();
+    looknfeel.scale = owner.uiscale() > 0.0 ? static_cast<float> (owner.uiscale()) : defaultscale;
+    owner.readprogram (owner.getCurrentProgram(), [&] (const pluginpreset& slot)
     {
-        const std::lock_guard<curveguard> guard (owner.curvelock);
-        panel.setup (owner.presets[static_cast<size_t> (owner.currentpreset.load())], owner.selectedslot, japanese, [this] (const juce::String& text) { return looknfeel.add_line_breaks (text, helpwidth); });
-    }
+        panel.setup (slot, owner.selectedcurveslot(), japanese, [this] (const juce::String& text) { return looknfeel.add_line_breaks (text, helpwidth); });
+    });
 
     juce::StringArray ids;
     for (const auto& entry : parametertable)
         ids.add (entry.id);
-    listentoparameters (*owner.apvts, ids);
+    listentoparameters (owner.apvts(), ids);
 
     rebuildview();
-    motion.randcubes (owner.currentstate.seed);
+    motion.randcubes (owner.livestate().seed);
     lookandfeel = &looknfeel;
 
-    if (owner.uiscale == -1.0)
+    if (owner.uiscale() == -1.0)
         owner.storeuiscale (defaultscale);
-    dpi = static_cast<float> (owner.uiscale);
+    dpi = static_cast<float> (owner.uiscale());
     scalelist = { dpi };
     scaleindex = 0;
     setSize (static_cast<int> (368.0f * dpi), static_cast<int> (std::floor (334.0f * dpi)));
@@ -59,7 +59,7 @@ VelloranAudioProcessorEditor::VelloranAudioProcessorEditor (VelloranAudioProcess
 VelloranAudioProcessorEditor::~VelloranAudioProcessorEditor()
 {
     juce::PopupMenu::dismissAllActiveMenus();
-    stoplistening (*audioprocessor.apvts);
+    stoplistening (audioprocessor.apvts());
     stopTimer();
     // The render thread releases every GL object (openGLContextClosing) while
     // they all still exist.
@@ -145,7 +145,7 @@ void VelloranAudioProcessorEditor::timerCallback()
     ++ticks;
     takeoverpendingparameters();
     // The host's modulation (set on the audio thread) shows on the knobs.
-    for (const auto& pot : audioprocessor.pots)
+    for (const auto& pot : audioprocessor.potentiometers())
         panel.modulationchanged (pot.entry->id, pot.modulation.load());
     motion.advance (panel);
     pickuppresetchanges();
@@ -169,19 +169,17 @@ void VelloranAudioProcessorEditor::timerCallback()
 // another slot (the editor must show the curve the processor's edits change).
 void VelloranAudioProcessorEditor::pickuppresetchanges()
 {
-    if (! audioprocessor.updatevis.load())
+    if (! audioprocessor.takecurvereload())
         return;
-    panel.selectedslot = std::clamp<int> (audioprocessor.selectedslot, 0, 4);
+    panel.selectedslot = audioprocessor.selectedcurveslot();
+    audioprocessor.readprogram (audioprocessor.getCurrentProgram(), [&] (const pluginpreset& slot)
     {
-        const std::lock_guard<curveguard> guard (audioprocessor.curvelock);
-        const auto& slot = audioprocessor.presets[static_cast<size_t> (audioprocessor.currentpreset.load())];
         for (size_t c = 0; c < panel.curves.size() && c < slot.curves.size(); ++c)
             panel.curves[c] = slot.curves[c].points;
-    }
+    });
     rebuildview();
     panel.recalcsliders();
-    motion.randcubes (audioprocessor.currentstate.seed);
-    audioprocessor.updatevis.exchange (false);
+    motion.randcubes (audioprocessor.livestate().seed);
 }
 
 void VelloranAudioProcessorEditor::parameterChanged (const juce::String& parameterID, float newValue)

@@ -233,7 +233,7 @@ void VelloranAudioProcessorEditor::releasecurve (const juce::MouseEvent& e)
         const float span = j + 1 < static_cast<int> (points.size()) ? p.y - points[static_cast<size_t> (j + 1)].y : 0.0f;
         const float moved = (handleweight (p.tension) - handleweight (drag.pressx)) * span * 200.0f * s;
         placepointer (e, drag.pressposition.toFloat() + juce::Point<float> (0.0f, moved));
-        audioprocessor.undomanager.setCurrentTransactionName ("Moved tension");
+        audioprocessor.undomanager().setCurrentTransactionName ("Moved tension");
     }
     else
     {
@@ -247,10 +247,10 @@ void VelloranAudioProcessorEditor::releasecurve (const juce::MouseEvent& e)
         const juce::Point<float> moved ((p.x - drag.pressx) * 284.0f * s, (drag.pressy - p.y) * 200.0f * s);
         finishpointdrag (j);
         placepointer (e, drag.pressposition.toFloat() + moved);
-        audioprocessor.undomanager.setCurrentTransactionName ("Moved point");
+        audioprocessor.undomanager().setCurrentTransactionName ("Moved point");
     }
     rebuildview();
-    audioprocessor.undomanager.beginNewTransaction();
+    audioprocessor.undomanager().beginNewTransaction();
 }
 
 // The end of a point drag reaches the processor: the point's new place, or its
@@ -321,7 +321,7 @@ void VelloranAudioProcessorEditor::pressslot (int code, const juce::MouseEvent& 
 void VelloranAudioProcessorEditor::selectslot (int slot)
 {
     panel.selectedslot = std::clamp (slot, 0, 4);
-    audioprocessor.selectedslot = panel.selectedslot;
+    audioprocessor.selectcurveslot (panel.selectedslot);
     rebuildview();
     panel.recalcsliders();
 }
@@ -345,9 +345,9 @@ void VelloranAudioProcessorEditor::releasechooser()
     setparameter ("curve" + juce::String (k), static_cast<float> (chosen) / 7.0f);
     // The parameter tree records the change now, in the step named here (see
     // nameundostep in menuactions.cpp).
-    audioprocessor.apvts->copyState();
-    audioprocessor.undomanager.setCurrentTransactionName ("Changed curve " + juce::String (k) + " to " + name);
-    audioprocessor.undomanager.beginNewTransaction();
+    audioprocessor.apvts().copyState();
+    audioprocessor.undomanager().setCurrentTransactionName ("Changed curve " + juce::String (k) + " to " + name);
+    audioprocessor.undomanager().beginNewTransaction();
     panel.chooserslot = 0;
     rebuildview();
     panel.recalcsliders();

@@ -36,7 +36,7 @@ const juce::URL VelloranAudioProcessorEditor::vendorpage { "https://orchardly.ex
 
 juce::RangedAudioParameter* VelloranAudioProcessorEditor::parameter (const juce::String& id) const
 {
-    return audioprocessor.apvts->getParameter (id);
+    return audioprocessor.apvts().getParameter (id);
 }
 
 void VelloranAudioProcessorEditor::setparameter (const juce::String& id, float normalised)
@@ -110,7 +110,7 @@ void VelloranAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
     {
         drag.dragoffset = 0.0f;
         drag.finemode = false;
-        audioprocessor.undomanager.beginNewTransaction();
+        audioprocessor.undomanager().beginNewTransaction();
         drag.pressposition = e.getScreenPosition();
         e.source.enableUnboundedMouseMovement (true);
         if (ispointorhandle (panel, held))

@@ -9,17 +9,17 @@ bool canpaste() { return curve::isvalidcurvestring (juce::SystemClipboard::getTe
 void copycurve (VelloranAudioProcessor& p) { juce::SystemClipboard::copyTextToClipboard (p.copycurve()); }
 void pastecurve (VelloranAudioProcessor& p) { p.pastecurve (juce::SystemClipboard::getTextFromClipboard()); }
 void resetcurve (VelloranAudioProcessor& p) { p.resetcurve(); }
-void copypreset (VelloranAudioProcessor& p) { juce::SystemClipboard::copyTextToClipboard (p.get_preset (p.currentpreset, ',')); }
+void copypreset (VelloranAudioProcessor& p) { juce::SystemClipboard::copyTextToClipboard (p.get_preset (p.getCurrentProgram(), ',')); }
 void pastepreset (VelloranAudioProcessor& p)
 {
-    p.set_preset (juce::SystemClipboard::getTextFromClipboard(), p.currentpreset, ',', false);
+    p.set_preset (juce::SystemClipboard::getTextFromClipboard(), p.getCurrentProgram(), ',', false);
 }
 
 void resetparameter (VelloranAudioProcessor& p, juce::RangedAudioParameter& parameter)
 {
     // Changes still on their way to the undo history stay in the step before.
-    p.apvts->copyState();
-    p.undomanager.beginNewTransaction();
+    p.apvts().copyState();
+    p.undomanager().beginNewTransaction();
     parameter.beginChangeGesture();
     parameter.setValueNotifyingHost (parameter.getDefaultValue());
     parameter.endChangeGesture();
@@ -32,8 +32,8 @@ void resetparameter (VelloranAudioProcessor& p, juce::RangedAudioParameter& para
 // step named here instead of in a following step without a name.
 void nameundostep (VelloranAudioProcessor& p, const juce::String& name)
 {
-    p.apvts->copyState();
-    p.undomanager.setCurrentTransactionName (name);
-    p.undomanager.beginNewTransaction();
+    p.apvts().copyState();
+    p.undomanager().setCurrentTransactionName (name);
+    p.undomanager().beginNewTransaction();
 }
 } // namespace menuactions

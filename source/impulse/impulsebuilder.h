@@ -54,7 +54,11 @@ public:
     void setstarter (std::function<void()> starter);
 
     // Any thread.
-    void request() { rebuildrequested.exchange (true); }
+    void request()
+    {
+        rebuildrequested.exchange (true);
+        requests.fetch_add (1, std::memory_order_relaxed);
+    }
     void requestdebounced();
     // A debounced request waits for its time (any thread).
     bool debouncing() const { return debouncedue.load() != 0 || dueatsample.load() != nodue; }
@@ -156,8 +160,10 @@ public:
     std::atomic<int64_t> dueatsample { nodue };
     // Samples processed since construction (written by the audio thread).
     std::atomic<int64_t> clock { 0 };
-    // Builds started since construction (diagnostics and tests).
+    // Builds started, and immediate requests made, since construction
+    // (diagnostics and tests).
     std::atomic<int> buildsstarted { 0 };
+    std::atomic<int> requests { 0 };
     // Tests only: runs right after the inputs were copied.
     std::function<void()> afterinputs;
 

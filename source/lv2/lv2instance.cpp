@@ -68,7 +68,7 @@ std::unique_ptr<lv2instance> lv2instance::create (double samplerate, const LV2_F
     self->sequencetype = m (LV2_ATOM__Sequence);
     self->playhead.mapuris (*map);
     self->processor->setPlayHead (&self->playhead);
-    runparametertreetimer (*self->processor->apvts, false);
+    runparametertreetimer (self->processor->apvts(), false);
     self->bindparameters();
     return self;
 }
@@ -129,8 +129,8 @@ void lv2instance::bindparameters()
         auto& b = params[k];
         b.entry = &parameterat (static_cast<int> (k));
         b.paramid = b.entry->id;
-        b.parameter = processor->apvts->getParameter (b.paramid);
-        b.raw = processor->apvts->getRawParameterValue (b.paramid);
+        b.parameter = processor->apvts().getParameter (b.paramid);
+        b.raw = processor->apvts().getRawParameterValue (b.paramid);
         const int index = b.parameter != nullptr ? b.parameter->getParameterIndex() : -1;
         if (index >= 0 && index < static_cast<int> (portbyjuceindex.size()))
             portbyjuceindex[static_cast<size_t> (index)] = static_cast<int> (firstparameter + k);

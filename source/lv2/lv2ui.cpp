@@ -40,7 +40,7 @@ public:
         if (gui != nullptr)
         {
             gui.reset();
-            runparametertreetimer (*instance.audioprocessor().apvts, false);
+            runparametertreetimer (instance.audioprocessor().apvts(), false);
         }
         dispatch();
         releasejuce();
@@ -52,7 +52,7 @@ public:
         gui = velloranclap::clapgui::create (instance.audioprocessor(), false, { &fakehost, &fakehostgui, nullptr });
         if (gui == nullptr)
             return false;
-        runparametertreetimer (*instance.audioprocessor().apvts, true);
+        runparametertreetimer (instance.audioprocessor().apvts(), true);
         if (! gui->setparent (parent))
             return false;
         gui->setvisible (true);

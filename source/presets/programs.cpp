@@ -7,13 +7,13 @@ void VelloranAudioProcessor::setCurrentProgram (int index)
         return;
     cancelbuild();
     auto& slot = presets[static_cast<size_t> (index)];
-    undomanager.beginNewTransaction ("Changed preset to " + slot.name);
+    undomanager().beginNewTransaction ("Changed preset to " + slot.name);
     currentpreset = index;
     if (slot.seed == 0)
         slot.seed = juce::Time::currentTimeMillis();
     applycurrentslot (false);
     flushundo();
-    undomanager.beginNewTransaction();
+    undomanager().beginNewTransaction();
 }
 
 void VelloranAudioProcessor::applycurrentslot (bool jumpsmoothers)
@@ -26,7 +26,7 @@ void VelloranAudioProcessor::applycurrentslot (bool jumpsmoothers)
     {
         auto& pot = pots[static_cast<size_t> (j)];
         const float value = slot.values[static_cast<size_t> (j)];
-        if (auto* parameter = apvts->getParameter (pot.entry->id))
+        if (auto* parameter = apvts().getParameter (pot.entry->id))
             parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, pot.entry->normalise (value)));
         if (jumpsmoothers && pot.issmoothed())
         {

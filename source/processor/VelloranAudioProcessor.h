@@ -133,18 +133,38 @@ public:
     // The same character check as the curve text's.
     bool is_valid_preset_string (juce::String text, char separator) override;
 
-    // The preset slots (the first `programcount` are the host's programs), the
-    // current program, the live values and seed, the selected curve slot, and
-    // the flag that tells the editor to reload its curves.
+    // The preset slots: the first `programcount` are the host's programs.
     static constexpr int slotcount = 20;
-    std::array<pluginpreset, slotcount> presets;
-    relaxed<int> currentpreset { 0 };
-    int presetversion = 0;
-    pluginpreset currentstate;
-    relaxed<int> selectedslot { 0 };
-    std::atomic<bool> updatevis { false };
-    // Guards the point arrays of every slot's curves (see curveguard).
-    curveguard curvelock;
+    // Slot `index` (0 to slotcount - 1). Its values and seed may be read on any
+    // thread; its name on the message thread; its curves inside `readprogram`,
+    // or on the one thread that loads and edits (a tool with no host).
+    const pluginpreset& program (int index) const { return presets[static_cast<size_t> (index)]; }
+    const pluginpreset& currentprogram() const { return program (currentpreset); }
+    // Calls `read` with slot `index` while holding the curve guard (message
+    // thread; waits while the audio thread copies curves, never the reverse).
+    template <typename Read>
+    void readprogram (int index, Read&& read) const
+    {
+        const std::lock_guard<curveguard> guard (curvelock);
+        read (program (index));
+    }
+    // What the audio path and the impulse builds use now: the current slot's
+    // values as last set, and its seed (any thread; curves unused).
+    const pluginpreset& livestate() const { return currentstate; }
+    // Sets slot `index`'s seed; for the current slot the live seed too, and a
+    // new impulse is requested (message thread).
+    void seedprogram (int index, int64_t seed);
+
+    // The curve slot the editor shows and edits: 0 the tail's volume curve,
+    // 1 to 4 the slots (any thread reads; the message thread selects).
+    int selectedcurveslot() const { return selectedslot; }
+    void selectcurveslot (int slot) { selectedslot = std::clamp (slot, 0, 4); }
+
+    // The editor reloads its curves once a state or preset load, a paste or a
+    // reset changed them (any thread asks; the editor's timer takes it).
+    void requestcurvereload() { updatevis = true; }
+    bool curvereloadpending() const { return updatevis.load(); }
+    bool takecurvereload() { return updatevis.exchange (false); }
 
     // First slot 1..4 whose curve-slot parameter holds `curvenumber` (1..7); -1 if none.
     int findcurve (int curvenumber) const;
@@ -152,6 +172,9 @@ public:
     // Curve edits on the selected curve of the current slot (message thread).
     // The selected curve: curve 0 for slot 0 or an empty slot, else the slot's curve.
     int selectedcurve() const;
+    // Replaces curve `index` (0..7) of the current slot with `points`;
+    // refuses points that break the curve invariants.
+    bool replacecurvepoints (int index, const std::vector<point>& points);
     // Callers pass a valid point index (middle points only for deletepoint).
     void movetension (int point, float tension);
     void deletepoint (int point);
@@ -183,7 +206,7 @@ public:
     bool buildimpulsenow();
 
     // Input samples that were not finite numbers: counted by the audio thread.
-    nonfiniteinput nonfinite;
+    const nonfiniteinput& nonfiniteinputs() const { return nonfinite; }
     // A thread that may log (message thread, CLAP main thread): writes one log
     // line for each burst of such samples not reported yet.
     void reportnonfiniteinput();
@@ -199,26 +222,30 @@ public:
     }
     void startbuildnow();
 
-    int channelcount = 0;
-    int blocksize = 0;
-    // Integer part of the host tempo (a change rebuilds) and the exact tempo
-    // that synced lengths are computed from.
-    int hostbpm = 120;
-    double hosttempo = 120.0;
+    // Channels of the current layout (0 before the first prepare or block).
+    int channels() const { return channelcount; }
+    // Integer part of the host's tempo as last seen (a change rebuilds).
+    int tempobpm() const { return hostbpm; }
 
-    // Requests, start, cancellation and hand-off of the impulse builds.
-    impulsebuilder builder;
+    // The impulse builds: requests, the build in progress, the impulse waiting
+    // to be taken into use (read-only; tools and tests).
+    const impulsebuilder& impulses() const { return builder; }
+    // Before the first prepare: `report` gets the message of a build that
+    // failed, on the build's thread (a binding forwards it to its host).
+    void onbuildfailure (std::function<void (const juce::String&)> report) { builder.impulsegen.onfailure = std::move (report); }
+    // Tests: `hook` runs on the build's thread after it copied its inputs.
+    void afterbuildinputs (std::function<void()> hook) { builder.afterinputs = std::move (hook); }
     // Length in samples of the impulse in use; 0 before the first impulse.
     // Written by the audio thread, read by any.
-    std::atomic<int64_t> playinglength { 0 };
-    // Audio thread: the engine convolves with the synthesised impulse; until
-    // then blocks pass through.
-    bool impulseinuse = false;
+    int64_t impulselength() const { return playinglength.load(); }
+    // The engine convolves with a synthesised impulse; until then blocks pass
+    // through (audio thread, or any thread while no blocks run).
+    bool usingimpulse() const { return impulseinuse; }
 
     // The convolution of the wet signal (group 0) and of the pitch-shifted wet
     // signal (group 1), summed per channel: one impulse per channel and group.
     static constexpr int wetgroup = 0, shimmergroup = 1;
-    convolver convolution;
+    const convolver& engine() const { return convolution; }
 
     // Convolution paths (one per channel and impulse group) and outputs (one
     // per channel) of the current layout.
@@ -234,7 +261,31 @@ public:
     int piecesize() const { return std::min (blocksize, maxpiece); }
 
 private:
+    std::array<pluginpreset, slotcount> presets;
+    relaxed<int> currentpreset { 0 };
+    // The version number written first in states and preset texts.
+    static constexpr int presetversion = 0;
+    pluginpreset currentstate;
+    relaxed<int> selectedslot { 0 };
+    std::atomic<bool> updatevis { false };
+    // Guards the point arrays of every slot's curves (see curveguard).
+    mutable curveguard curvelock;
+    nonfiniteinput nonfinite;
+    int channelcount = 0;
+    int blocksize = 0;
+    // Integer part of the host tempo (a change rebuilds) and the exact tempo
+    // that synced lengths are computed from.
+    int hostbpm = 120;
+    double hosttempo = 120.0;
+    // Requests, start, cancellation and hand-off of the impulse builds.
+    impulsebuilder builder;
+    std::atomic<int64_t> playinglength { 0 };
+    bool impulseinuse = false;
+    convolver convolution;
+
     void loadfactorypresets();
+    template <typename Change>
+    void editcurve (int index, Change&& change);
     // The current slot's value of parameter `index` with its modulation, to the
     // audio path (its ramp target when smoothed). Any thread.
     void takevalue (int index);
@@ -295,8 +346,6 @@ private:
     void shimmer (int length, bool assigned);
     void convolve (int length, bool assigned);
     void mix (juce::AudioBuffer<float>& buffer, int start, int length);
-    template <typename Change>
-    void editselectedcurve (Change&& change);
     void prepareengines();
 
     int samplerate = 44100;

@@ -11,8 +11,8 @@ embeddedgui::embeddedgui (host& h, float uiscale) : hosted (h), binding (h.get()
     if (! binding.init())
         return;
     processor = binding.audioprocessor();
-    processor->uiscale = uiscale;
-    processor->japanese = false;
+    processor->setuiscale (uiscale);
+    processor->setjapanese (false);
     processor->reseed (1707551331622); // "hall" takes a new seed per instance
     gui = static_cast<const clap_plugin_gui*> (binding.getextension (clapids::gui));
 }
@@ -32,7 +32,7 @@ bool embeddedgui::create (bool floating)
         return false;
     editor->stopTimer();
     editor->motion = animation (1);
-    editor->motion.randcubes (processor->currentstate.seed);
+    editor->motion.randcubes (processor->livestate().seed);
     return true;
 }
 

@@ -228,9 +228,9 @@ TEST_F (curvegestures, AnEmptySlotEditsTheVolumeCurve)
     usecurve (0, { { 0, 0, 0.5f }, { 1, 0, 0.5f } });
     click ({ 340, 100 });
     ASSERT_EQ (editor->panel.selectedslot, 3);
-    ASSERT_EQ (processor->selectedslot.load(), 3);
+    ASSERT_EQ (processor->selectedcurveslot(), 3);
     doubleclick (oncurve (0.5f, 0.5f));
-    EXPECT_EQ (processor->presets[static_cast<size_t> (processor->currentpreset.load())].curves[0].points.size(), 3u);
+    EXPECT_EQ (processor->currentprogram().curves[0].points.size(), 3u);
 }
 
 // Slot 2's chooser: a curve another slot shows is refused, "None" is always
@@ -243,7 +243,7 @@ TEST_F (curvegestures, ChooserAssignsCurvesToASlot)
     setplain ("curve2", 3.0f);
     setplain ("curve3", 0.0f);
     settle();
-    processor->undomanager.clearUndoHistory();
+    processor->undomanager().clearUndoHistory();
     auto choose = [&] (int c)
     {
         move (cell (c));
@@ -258,7 +258,7 @@ TEST_F (curvegestures, ChooserAssignsCurvesToASlot)
     EXPECT_EQ (editor->panel.chooserslot, 0);
     EXPECT_EQ (plain ("curve2"), 0.0f);
     EXPECT_EQ (editor->panel.selectedslot, 2);
-    EXPECT_EQ (processor->selectedslot.load(), 2);
+    EXPECT_EQ (processor->selectedcurveslot(), 2);
     settle();
     EXPECT_EQ (undoname(), "Changed curve 2 to None");
 

@@ -15,7 +15,7 @@ struct openeditor
     explicit openeditor (float scale = 1.0f)
     {
         installlenientxerrorhandler();
-        processor.uiscale = scale;
+        processor.setuiscale (scale);
         editor = std::make_unique<VelloranAudioProcessorEditor> (processor, 1);
         EXPECT_TRUE (showdriven (*editor));
     }
@@ -127,7 +127,7 @@ TEST (Menu, CurveAndPresetClipboard)
     auto& p = e.processor;
     auto curvetext = [&] (int slot)
     {
-        p.selectedslot = slot;
+        p.selectcurveslot (slot);
         return p.copycurve();
     };
     // Copy the volume curve, select slot 2 (Low-pass), paste: it takes the volume curve.
@@ -136,7 +136,7 @@ TEST (Menu, CurveAndPresetClipboard)
     const auto volume = curvetext (0);
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), volume);
     e.editor->panel.selectedslot = 2;
-    p.selectedslot = 2;
+    p.selectcurveslot (2);
     e.editor->menuresult (2);
     EXPECT_EQ (curvetext (2), volume);
     e.ticks (2);
@@ -149,7 +149,7 @@ TEST (Menu, CurveAndPresetClipboard)
     EXPECT_EQ (curvetext (2), volume);
 
     // Copy "hall", switch program, paste: knobs, sliders and curve view follow.
-    p.selectedslot = 0;
+    p.selectcurveslot (0);
     e.editor->panel.selectedslot = 0;
     e.editor->menuresult (4);
     const auto hall = juce::SystemClipboard::getTextFromClipboard();
@@ -161,7 +161,7 @@ TEST (Menu, CurveAndPresetClipboard)
     EXPECT_EQ (p.get_preset (5, ','), hall);
     EXPECT_NEAR (e.editor->panel.knobs[0].value, 1.0f, 1e-6f);
     const auto& shown = e.editor->panel.curves[0];
-    const auto& stored = p.presets[5].curves[0].points;
+    const auto& stored = p.program (5).curves[0].points;
     ASSERT_EQ (shown.size(), stored.size());
     for (size_t i = 0; i < shown.size(); ++i)
         EXPECT_TRUE (shown[i].x == stored[i].x && shown[i].y == stored[i].y && shown[i].tension == stored[i].tension) << i;
@@ -188,7 +188,7 @@ TEST (Menu, LanguageAndScaleArePersisted)
         ASSERT_GE (scales.size(), 2u);
         e.editor->menuresult (21 + 1);
         e.ticks (2);
-        EXPECT_EQ (e.processor.uiscale, scales[1]);
+        EXPECT_EQ (e.processor.uiscale(), scales[1]);
         EXPECT_EQ (e.editor->getWidth(), static_cast<int> (368.0f * scales[1]));
         EXPECT_EQ (e.editor->getHeight(), static_cast<int> (334.0f * scales[1]));
     }

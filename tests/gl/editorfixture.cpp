@@ -29,8 +29,8 @@ void editorongl::SetUp()
 {
     GL_TEST_OR_SKIP();
     processor = std::make_unique<VelloranAudioProcessor>();
-    processor->uiscale = 1.0; // also keeps the user's settings file as it is
-    processor->japanese = false;
+    processor->setuiscale (1.0); // also keeps the user's settings file as it is
+    processor->setjapanese (false);
     editor = std::make_unique<VelloranAudioProcessorEditor> (*processor, 1);
     // No animation runs: the gestures only need the first frame.
     ASSERT_TRUE (showdriven (*editor)) << "the editor rendered no frame";
@@ -39,7 +39,7 @@ void editorongl::SetUp()
     for (auto* p : processor->getParameters())
         p->addListener (recorder.get());
     settle();
-    processor->undomanager.clearUndoHistory();
+    processor->undomanager().clearUndoHistory();
 }
 
 void editorongl::TearDown()
@@ -118,40 +118,37 @@ juce::Point<float> editorongl::cell (int c)
 
 void editorongl::usecurve (int index, std::initializer_list<std::array<float, 3>> xyt)
 {
-    {
-        const std::lock_guard<curveguard> guard (processor->curvelock);
-        auto& points = processor->presets[static_cast<size_t> (processor->currentpreset.load())].curves[static_cast<size_t> (index)].points;
-        points.clear();
-        for (const auto& p : xyt)
-            points.push_back ({ p[0], p[1], p[2], true });
-    }
-    processor->updatevis = true;
+    std::vector<point> points;
+    for (const auto& p : xyt)
+        points.push_back ({ p[0], p[1], p[2], true });
+    ASSERT_TRUE (processor->replacecurvepoints (index, points));
+    processor->requestcurvereload();
     editor->timerCallback();
-    ASSERT_FALSE (processor->updatevis.load());
+    ASSERT_FALSE (processor->curvereloadpending());
 }
 
 void editorongl::setplain (const juce::String& id, float value)
 {
-    auto* parameter = processor->apvts->getParameter (id);
+    auto* parameter = processor->apvts().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
 float editorongl::plain (const juce::String& id)
 {
-    auto* parameter = processor->apvts->getParameter (id);
+    auto* parameter = processor->apvts().getParameter (id);
     return parameter->convertFrom0to1 (parameter->getValue());
 }
 
 const std::vector<point>& editorongl::processorcurve() const
 {
-    return processor->presets[static_cast<size_t> (processor->currentpreset.load())].curves[static_cast<size_t> (processor->selectedcurve())].points;
+    return processor->currentprogram().curves[static_cast<size_t> (processor->selectedcurve())].points;
 }
 
 void editorongl::settle()
 {
     // JUCE's parameter tree copies values into its state (where the undo
     // manager sees them) on a timer of its own: wait until it has copied all.
-    const auto& tree = *processor->apvts;
+    const auto& tree = processor->apvts();
     const bool copied = pumpuntil ([&]
     {
         for (auto* p : processor->getParameters())
@@ -170,6 +167,6 @@ void editorongl::settle()
 
 void editorongl::expectcurvesinstep() const
 {
-    EXPECT_TRUE (samecurves (processor->presets[static_cast<size_t> (processor->currentpreset.load())], editor->panel.curves))
+    EXPECT_TRUE (samecurves (processor->currentprogram(), editor->panel.curves))
         << "after a finished gesture";
 }

@@ -50,7 +50,7 @@ protected:
     // history (it does so on its own timer).
     void settle();
     // The undo step a user would undo next.
-    juce::String undoname() { return processor->undomanager.getUndoDescription(); }
+    juce::String undoname() { return processor->undomanager().getUndoDescription(); }
     // Every begin and end of a parameter gesture: (parameter index, begin).
     std::vector<std::pair<int, bool>> gestures;
 

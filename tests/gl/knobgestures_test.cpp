@@ -81,7 +81,7 @@ TEST_F (knobgestures, CtrlSwitchesTheLengthKnobToSyncAndBack)
     setplain ("length", 0.5f);
     setplain ("sync", 0.0f);
     settle();
-    processor->undomanager.clearUndoHistory();
+    processor->undomanager().clearUndoHistory();
     gestures.clear();
     const auto c = knob (length);
     press (c);
@@ -102,10 +102,10 @@ TEST_F (knobgestures, CtrlSwitchesTheLengthKnobToSyncAndBack)
                              { syncindex, false }, { lengthindex, true }, { lengthindex, false } }));
     settle();
     EXPECT_EQ (undoname(), "Increased Length");
-    processor->undomanager.undo();
+    processor->undomanager().undo();
     EXPECT_NEAR (plain ("length"), 0.5f, 1e-6) << "one undo step takes the whole drag back";
     EXPECT_EQ (plain ("sync"), 0.0f);
-    EXPECT_FALSE (processor->undomanager.canUndo());
+    EXPECT_FALSE (processor->undomanager().canUndo());
 }
 
 // A drag of a few events in real time (JUCE's parameter tree records the
@@ -114,7 +114,7 @@ TEST_F (knobgestures, ADragIsOneNamedUndoStep)
 {
     setplain ("wet", 0.5f);
     settle();
-    processor->undomanager.clearUndoHistory();
+    processor->undomanager().clearUndoHistory();
     const auto c = knob (1);
     press (c);
     for (float up : { 10.0f, 20.0f, 30.0f })
@@ -126,21 +126,21 @@ TEST_F (knobgestures, ADragIsOneNamedUndoStep)
     release (c.translated (0, -40));
     settle();
     EXPECT_EQ (undoname(), "Increased Wet");
-    processor->undomanager.undo();
+    processor->undomanager().undo();
     EXPECT_NEAR (plain ("wet"), 0.5f, 1e-6);
-    EXPECT_FALSE (processor->undomanager.canUndo());
+    EXPECT_FALSE (processor->undomanager().canUndo());
 }
 
 TEST_F (knobgestures, DoubleClickResetsToTheDefault)
 {
     setplain ("dry", 0.3f);
     settle();
-    processor->undomanager.clearUndoHistory();
+    processor->undomanager().clearUndoHistory();
     doubleclick (knob (dry));
     EXPECT_FLOAT_EQ (plain ("dry"), 1.0f);
     settle();
     EXPECT_EQ (undoname(), "Reset Dry");
-    processor->undomanager.undo();
+    processor->undomanager().undo();
     EXPECT_NEAR (plain ("dry"), 0.3f, 1e-6);
 }
 
@@ -153,7 +153,7 @@ TEST_F (knobgestures, SliderRowDragsAndResetsItsParameter)
     move (row);
     ASSERT_EQ (editor->panel.hover, -30);
     settle();
-    processor->undomanager.clearUndoHistory();
+    processor->undomanager().clearUndoHistory();
     press (row);
     dragto (row.translated (0, -20)); // 0.75 + 0.1 of -24..24
     EXPECT_EQ (plain ("shimmerpitch"), 17.0f);
@@ -208,15 +208,15 @@ TEST_F (knobgestures, WheelTurnsTheControlUnderThePointer)
 
 TEST_F (knobgestures, SeedButtonReseedsAndRequestsAnImpulse)
 {
-    const auto before = processor->currentstate.seed.load();
-    processor->builder.rebuildrequested = false;
+    const auto before = processor->livestate().seed.load();
+    const int requestsbefore = processor->impulses().requests.load();
     const auto now = juce::Time::currentTimeMillis();
     click ({ 190, 30 });
-    const auto seed = processor->currentstate.seed.load();
+    const auto seed = processor->livestate().seed.load();
     EXPECT_NE (seed, before);
     EXPECT_GE (seed, now);
-    EXPECT_EQ (processor->presets[static_cast<size_t> (processor->currentpreset.load())].seed.load(), seed);
-    EXPECT_TRUE (processor->builder.rebuildrequested.load());
+    EXPECT_EQ (processor->currentprogram().seed.load(), seed);
+    EXPECT_GT (processor->impulses().requests.load(), requestsbefore);
     animation reference (1);
     reference.randcubes (seed);
     EXPECT_EQ (editor->motion.hidecube, reference.hidecube);

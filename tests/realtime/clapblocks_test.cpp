@@ -76,7 +76,7 @@ long steadyblocks (clapinstance& p, uint32_t frames)
                                                [&]
                                                {
                                                    calls += p.block (frames, ++seed);
-                                                   after += p.binding.audioprocessor()->impulseinuse ? 1 : 0;
+                                                   after += p.binding.audioprocessor()->usingimpulse() ? 1 : 0;
                                                    std::this_thread::sleep_for (std::chrono::microseconds (500));
                                                });
     EXPECT_TRUE (used);

@@ -38,7 +38,7 @@ counts countblocks (VelloranAudioProcessor& p, Block&& block)
                                                        result.allocations += scope.allocationcount();
                                                        result.locks += scope.lockcount();
                                                    }
-                                                   if (p.impulseinuse)
+                                                   if (p.usingimpulse())
                                                        ++after;
                                                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
                                                });
@@ -103,28 +103,28 @@ TEST (ImpulseBuild, AnImpulseThatCannotBeAllocatedKeepsThePreviousOne)
 
         auto settle = [&]
         {
-            return testsupport::eventually ([&] { return p.builder.idle() && ! p.convolution.pending(); },
+            return testsupport::eventually ([&] { return p.impulses().idle() && ! p.engine().pending(); },
                                             [&]
                                             {
                                                 testsupport::process (p, testsupport::silence (2, 256));
                                                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
                                             });
         };
-        const int builds = p.builder.buildsstarted.load();
+        const int builds = p.impulses().buildsstarted.load();
         {
             // The impulse at this length needs about 1.6 MB per buffer.
             const failinglargeallocations failing (1u << 20);
             testsupport::setplain (p, "length", 1.0f);
             ASSERT_TRUE (settle());
         }
-        EXPECT_EQ (p.builder.buildsstarted.load(), builds + 1);
-        EXPECT_TRUE (p.impulseinuse);
+        EXPECT_EQ (p.impulses().buildsstarted.load(), builds + 1);
+        EXPECT_TRUE (p.usingimpulse());
         EXPECT_EQ (p.getTailLengthSeconds(), tail);
         EXPECT_TRUE (p.getdebugtext().contains ("Not enough memory for a 6.1 s impulse")) << p.getdebugtext();
 
         testsupport::setplain (p, "length", 0.2f);
         ASSERT_TRUE (settle());
-        EXPECT_EQ (p.builder.buildsstarted.load(), builds + 2);
-        EXPECT_NEAR (p.playinglength.load() / 48000.0, 0.2 * 0.2 * 5.9 + 0.2, 1e-4);
+        EXPECT_EQ (p.impulses().buildsstarted.load(), builds + 2);
+        EXPECT_NEAR (p.impulselength() / 48000.0, 0.2 * 0.2 * 5.9 + 0.2, 1e-4);
     }
 }

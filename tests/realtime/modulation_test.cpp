@@ -33,12 +33,12 @@ TEST (NoAllocation, ModulationWhileAudioRuns)
     claphost::processblock block (channels, channels, 2, frames);
 
     auto& processor = *binding.audioprocessor();
-    const int builds = processor.builder.buildsstarted.load();
+    const int builds = processor.impulses().buildsstarted.load();
     juce::Random random (5);
     long allocations = 0, locks = 0;
     // At least 2000 blocks, and on until four rebuilds have started however
     // slowly the builds run on a loaded machine.
-    const auto rebuilds = [&] { return processor.builder.buildsstarted.load() - builds; };
+    const auto rebuilds = [&] { return processor.impulses().buildsstarted.load() - builds; };
     for (int i = 0; i < 40000 && (i < 2000 || rebuilds() < 4); ++i)
     {
         for (uint32_t s = 0; s < frames; ++s)
@@ -61,7 +61,7 @@ TEST (NoAllocation, ModulationWhileAudioRuns)
     EXPECT_EQ (locks, 0);
     // The length offsets rebuilt the impulse while audio ran.
     EXPECT_GE (rebuilds(), 4);
-    EXPECT_TRUE (processor.impulseinuse);
+    EXPECT_TRUE (processor.usingimpulse());
     binding.stopprocessing();
     binding.deactivate();
 }

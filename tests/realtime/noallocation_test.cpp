@@ -111,5 +111,5 @@ TEST (NoAllocation, HostileSamples)
     }
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (locks, 0);
-    EXPECT_EQ (p.nonfinite.burstcount(), 20u);
+    EXPECT_EQ (p.nonfiniteinputs().burstcount(), 20u);
 }

@@ -23,11 +23,11 @@ TEST (NoAllocation, RebuildsWhileAudioRuns)
         juce::MidiBuffer midi;
         long allocations = 0, locks = 0;
         int most = 0, blocks = 0;
-        const int builds = p.builder.buildsstarted.load();
+        const int builds = p.impulses().buildsstarted.load();
         // Bounded by work: at least 3000 blocks and six builds, however fast
         // the machine builds.
         const bool done = testsupport::eventually (
-            [&] { return blocks >= 3000 && p.builder.buildsstarted.load() - builds >= 6; },
+            [&] { return blocks >= 3000 && p.impulses().buildsstarted.load() - builds >= 6; },
             [&]
             {
                 // A rebuild every 50 ms of audio: impulses arrive while older
@@ -43,7 +43,7 @@ TEST (NoAllocation, RebuildsWhileAudioRuns)
                     allocations += scope.allocationcount();
                     locks += scope.lockcount();
                 }
-                most = std::max (most, p.convolution.holding());
+                most = std::max (most, p.engine().holding());
                 if (blocks++ % 4 == 0)
                     std::this_thread::sleep_for (std::chrono::milliseconds (1));
             });

@@ -8,7 +8,7 @@ namespace testsupport
 {
 inline void setuppanel (controls& panel, const VelloranAudioProcessor& p, bool japanese = false)
 {
-    panel.setup (p.presets[static_cast<size_t> (p.currentpreset.load())], p.selectedslot, japanese,
+    panel.setup (p.currentprogram(), p.selectedcurveslot(), japanese,
                  [] (const juce::String& text) { return text; });
 }
 } // namespace testsupport

@@ -21,7 +21,7 @@ struct headlesseditor
 
     static juce::AudioProcessorEditor* create (VelloranAudioProcessor& p)
     {
-        p.uiscale = 1.0;
+        p.setuiscale (1.0);
         return p.createEditor();
     }
 

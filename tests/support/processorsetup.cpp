@@ -35,7 +35,7 @@ bool waitforimpulse (VelloranAudioProcessor& p, int channels, int block)
 {
     juce::AudioBuffer<float> buffer (channels, block);
     juce::MidiBuffer midi;
-    return eventually ([&] { return p.impulseinuse && p.builder.idle(); },
+    return eventually ([&] { return p.usingimpulse() && p.impulses().idle(); },
                        [&]
                        {
                            buffer.clear();

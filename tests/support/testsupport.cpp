@@ -26,14 +26,14 @@ namespace testsupport
 {
 void setplain (VelloranAudioProcessor& p, const juce::String& id, float plain)
 {
-    auto* parameter = p.apvts->getParameter (id);
+    auto* parameter = p.apvts().getParameter (id);
     const auto range = parameter->getNormalisableRange();
     parameter->setValueNotifyingHost (range.convertTo0to1 (plain));
 }
 
 float plainvalue (VelloranAudioProcessor& p, const juce::String& id)
 {
-    auto* parameter = p.apvts->getParameter (id);
+    auto* parameter = p.apvts().getParameter (id);
     return parameter->convertFrom0to1 (parameter->getValue());
 }
 

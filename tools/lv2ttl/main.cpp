@@ -53,7 +53,7 @@ lv2turtle::plugin describe (VelloranAudioProcessor& processor, const std::string
     p.license = "https://spdx.org/licenses/GPL-3.0-or-later";
     for (const auto& entry : parametertable)
     {
-        auto* parameter = processor.apvts->getParameter (entry.id);
+        auto* parameter = processor.apvts().getParameter (entry.id);
         if (parameter == nullptr)
             throw std::runtime_error (std::string ("no parameter ") + entry.id);
         p.parameters.push_back (describe (entry, *parameter));
@@ -63,7 +63,7 @@ lv2turtle::plugin describe (VelloranAudioProcessor& processor, const std::string
         lv2turtle::program program;
         program.name = processor.getProgramName (i).toStdString();
         for (size_t k = 0; k < parametertable.size(); ++k)
-            program.values.push_back (processor.presets[static_cast<size_t> (i)].values[k]);
+            program.values.push_back (processor.program (i).values[k]);
         p.programs.push_back (program);
     }
     return p;

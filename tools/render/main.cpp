@@ -32,7 +32,7 @@ std::string shimmerfile (const std::string& impulsefile)
 // its channel limit.
 bool shimmerinuse (VelloranAudioProcessor& p)
 {
-    return p.findcurve (curveindex::shimmer) != -1 && p.channelcount <= VelloranAudioProcessor::maxshimmerchannels;
+    return p.findcurve (curveindex::shimmer) != -1 && p.channels() <= VelloranAudioProcessor::maxshimmerchannels;
 }
 
 int run (const std::vector<std::string>& arguments)

@@ -145,7 +145,7 @@ juce::Path envelopepath (const juce::AudioBuffer<float>& buffer, const panel& pn
 
 juce::String paramtext (VelloranAudioProcessor& p, const char* id)
 {
-    auto* parameter = p.apvts->getParameter (id);
+    auto* parameter = p.apvts().getParameter (id);
     return parameter != nullptr ? parameter->getCurrentValueAsText() : juce::String();
 }
 } // namespace
@@ -158,7 +158,7 @@ juce::Image drawpicture (VelloranAudioProcessor& p, const impulsepair& impulse, 
 
     const double content = impulse.contentlength / rate;
     const double total = impulse.reverb.getNumSamples() / rate;
-    const auto& slot = p.presets[static_cast<size_t> (p.getCurrentProgram())];
+    const auto& slot = p.currentprogram();
     const auto names = curvenames();
 
     // Title and settings.
@@ -168,7 +168,7 @@ juce::Image drawpicture (VelloranAudioProcessor& p, const impulsepair& impulse, 
     g.setFont (font (15.0f));
     juce::String settings;
     settings << "length " << juce::String (content, 2) << " s   seed " << juce::String (slot.seed.load()) << "   "
-             << juce::String (rate / 1000.0, 1) << " kHz, " << p.channelcount << (p.channelcount == 1 ? " channel" : " channels")
+             << juce::String (rate / 1000.0, 1) << " kHz, " << p.channels() << (p.channels() == 1 ? " channel" : " channels")
              << "   dry " << paramtext (p, "dry") << "   wet " << paramtext (p, "wet") << "   density "
              << paramtext (p, "density") << "   high-pass " << paramtext (p, "highpass") << "   low-pass "
              << paramtext (p, "lowpass") << "   shimmer " << paramtext (p, "shimmerpitch");
@@ -192,7 +192,7 @@ juce::Image drawpicture (VelloranAudioProcessor& p, const impulsepair& impulse, 
     std::vector<legendentry> legend;
     for (int s = 3; s >= 0; --s)
     {
-        const int c = static_cast<int> (p.currentstate.values[static_cast<size_t> (paramindex::curve1 + s)]);
+        const int c = static_cast<int> (p.livestate().values[static_cast<size_t> (paramindex::curve1 + s)]);
         if (c <= 0 || c >= static_cast<int> (slot.curves.size()))
             continue;
         const auto path = curvepath (slot.curves[static_cast<size_t> (c)], curves, content);
@@ -238,7 +238,7 @@ juce::Image drawpicture (VelloranAudioProcessor& p, const impulsepair& impulse, 
     const double floordb = -60.0;
     const panel envelope { { left, 530.0f, width - left - right, 240.0f }, total };
     const bool shimmer = p.findcurve (curveindex::shimmer) != -1
-                         && p.channelcount <= VelloranAudioProcessor::maxshimmerchannels && impulse.shimmer.getMagnitude (0, impulse.shimmer.getNumSamples()) > 0.0f;
+                         && p.channels() <= VelloranAudioProcessor::maxshimmerchannels && impulse.shimmer.getMagnitude (0, impulse.shimmer.getNumSamples()) > 0.0f;
     envelope.frame (g, "Impulse envelope", juce::String ("peak level per pixel, all channels, dB below the impulse's peak")
                                               + (shimmer ? "; shimmer impulse in colour" : ""));
     for (double db : { 0.0, -12.0, -24.0, -36.0, -48.0, -60.0 })

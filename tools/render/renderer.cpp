@@ -105,9 +105,9 @@ impulsepair buildimpulse (VelloranAudioProcessor& p)
 {
     if (! p.buildimpulsenow())
         throw rendererror ("the impulse could not be built");
-    const auto& generator = p.builder.impulsegen;
+    const auto& generator = p.impulses().impulsegen;
 
-    const int channels = p.channelcount;
+    const int channels = p.channels();
     const int length = generator.impulselength;
     impulsepair out;
     out.contentlength = generator.contentlength;

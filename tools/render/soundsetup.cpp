@@ -122,7 +122,7 @@ int findprogram (VelloranAudioProcessor& p, const std::string& nameornumber)
 
 void setparametertext (VelloranAudioProcessor& p, const std::string& id, const std::string& text)
 {
-    auto* parameter = p.apvts->getParameter (juce::String (id));
+    auto* parameter = p.apvts().getParameter (juce::String (id));
     if (parameter == nullptr)
     {
         juce::StringArray ids;
@@ -183,8 +183,8 @@ void applysound (VelloranAudioProcessor& p, const renderoptions& options)
     {
         const int index = findprogram (p, options.program);
         // A program whose seed is still unassigned would take one from the clock.
-        if (seedfromsource && p.presets[static_cast<size_t> (index)].seed == 0)
-            p.presets[static_cast<size_t> (index)].seed = factoryseed (index);
+        if (seedfromsource && p.program (index).seed == 0)
+            p.seedprogram (index, factoryseed (index));
         p.setCurrentProgram (index);
     }
     if (! seedfromsource)
@@ -192,7 +192,7 @@ void applysound (VelloranAudioProcessor& p, const renderoptions& options)
         // Program 1 and the "program N" slots are seeded from the clock at
         // construction; every program gets its table seed instead.
         const int index = p.getCurrentProgram();
-        p.presets[static_cast<size_t> (index)].seed = factoryseed (index);
+        p.seedprogram (index, factoryseed (index));
     }
 
     if (! options.presetfile.empty())
@@ -215,11 +215,8 @@ void applysound (VelloranAudioProcessor& p, const renderoptions& options)
     for (const auto& [id, text] : options.sets)
         setparametertext (p, id, text);
 
-    const size_t current = static_cast<size_t> (p.getCurrentProgram());
-    if (options.seed)
-        p.presets[current].seed = *options.seed;
-    p.currentstate.seed = p.presets[current].seed.load();
-    p.requestrebuild();
+    const int current = p.getCurrentProgram();
+    p.seedprogram (current, options.seed ? *options.seed : p.program (current).seed.load());
 }
 
 std::string programlist (VelloranAudioProcessor& p)

@@ -62,10 +62,10 @@ juce::Image shoteditor (const shotsettings& s)
     installlenientxerrorhandler();
     auto processor = std::make_unique<VelloranAudioProcessor>();
     // The user's settings are not touched: the scale and language are given.
-    processor->uiscale = s.scale;
-    processor->japanese = s.japanese;
+    processor->setuiscale (s.scale);
+    processor->setjapanese (s.japanese);
     processor->setCurrentProgram (s.program);
-    processor->selectedslot = std::clamp (s.selectedslot, 0, 4);
+    processor->selectcurveslot (s.selectedslot);
     if (s.logmessage.isNotEmpty())
         processor->debug (s.logmessage);
     if (s.prepare)
