@@ -79,19 +79,6 @@ tresult PLUGIN_API componentfront::queryInterface (const TUID interfaceid, void*
     return kResultOk;
 }
 
-uint32 PLUGIN_API componentfront::addRef()
-{
-    return ++references;
-}
-
-uint32 PLUGIN_API componentfront::release()
-{
-    const auto left = --references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 tresult PLUGIN_API componentfront::initialize (FUnknown* context)
 {
     return guardedcall (kInternalError, [&] { return component->initialize (context); });

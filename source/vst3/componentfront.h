@@ -21,6 +21,8 @@
 // Threads: the host's main thread for everything but process (its audio
 // thread); the accepted largest block is the only thing both read, an atomic.
 // process allocates nothing, takes no lock and makes no system call.
+#include "source/vst3/comreferences.h"
+
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 
@@ -37,8 +39,8 @@ public:
 
     // FUnknown
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID interfaceid, void** obj) override;
-    Steinberg::uint32 PLUGIN_API addRef() override;
-    Steinberg::uint32 PLUGIN_API release() override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return references.add(); }
+    Steinberg::uint32 PLUGIN_API release() override { return references.drop (this); }
 
     // IPluginBase
     Steinberg::tresult PLUGIN_API initialize (Steinberg::FUnknown* context) override;
@@ -75,7 +77,8 @@ public:
 private:
     ~componentfront();
 
-    std::atomic<Steinberg::uint32> references { 1 };
+    friend class comreferences;
+    comreferences references;
     Steinberg::Vst::IComponent* component;
     Steinberg::Vst::IAudioProcessor* processor = nullptr;
     // The largest block of the last accepted setup: 0 before one (or after a

@@ -76,19 +76,6 @@ tresult PLUGIN_API factoryfront::queryInterface (const TUID interfaceid, void** 
     return kResultOk;
 }
 
-uint32 PLUGIN_API factoryfront::addRef()
-{
-    return ++references;
-}
-
-uint32 PLUGIN_API factoryfront::release()
-{
-    const auto left = --references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 tresult PLUGIN_API factoryfront::getFactoryInfo (PFactoryInfo* info)
 {
     return guardedcall (kInternalError, [&] { return factory->getFactoryInfo (info); });

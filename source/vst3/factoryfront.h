@@ -6,9 +6,9 @@
 // everything hosts store stay JUCE's.
 //
 // Threads: the host's main thread. No exception leaves a call.
-#include <pluginterfaces/base/ipluginbase.h>
+#include "source/vst3/comreferences.h"
 
-#include <atomic>
+#include <pluginterfaces/base/ipluginbase.h>
 
 namespace velloranvst3
 {
@@ -22,8 +22,8 @@ public:
 
     // FUnknown
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID interfaceid, void** obj) override;
-    Steinberg::uint32 PLUGIN_API addRef() override;
-    Steinberg::uint32 PLUGIN_API release() override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return references.add(); }
+    Steinberg::uint32 PLUGIN_API release() override { return references.drop (this); }
 
     // IPluginFactory
     Steinberg::tresult PLUGIN_API getFactoryInfo (Steinberg::PFactoryInfo* info) override;
@@ -44,7 +44,8 @@ private:
     bool iscomponentclass (Steinberg::FIDString cid);
     Steinberg::tresult createcomponent (Steinberg::FIDString cid, Steinberg::FIDString interfaceid, void** obj);
 
-    std::atomic<Steinberg::uint32> references { 1 };
+    friend class comreferences;
+    comreferences references;
     Steinberg::IPluginFactory* factory;
     Steinberg::IPluginFactory2* factory2 = nullptr;
     Steinberg::IPluginFactory3* factory3 = nullptr;
