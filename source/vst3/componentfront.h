@@ -10,7 +10,8 @@
 //   accepted setup kept) a largest block outside 1 to `maxhostblock` frames
 //   and a rate the processor does not run at. JUCE's component sizes its
 //   scratch buffers by the largest block before the plug-in hears of it
-//   (24 bytes a frame and channel: 48 GiB at INT32_MAX).
+//   (a float and a double per frame and channel: 48 GiB in stereo at
+//   INT32_MAX), and throws std::bad_alloc when it cannot.
 // - process outputs silence for a block longer than the accepted largest
 //   block (JUCE's component would copy it into those buffers past their end),
 //   and refuses a negative length.
