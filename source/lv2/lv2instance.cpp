@@ -5,6 +5,7 @@
 #include "source/lv2/lv2features.h"
 #include "source/lv2/lv2juce.h"
 #include "source/processor/VelloranAudioProcessor.h"
+#include "source/processor/hostlimits.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -74,7 +75,7 @@ std::unique_ptr<lv2instance> lv2instance::create (double samplerate, const LV2_F
 }
 
 // The host's block lengths: a maximum or nominal length that is not a
-// positive number up to `maxblocklength` refuses the instance (a host that
+// positive number up to `maxhostblock` refuses the instance (a host that
 // announces -1 or INT32_MAX frames is not sending what it says). None given:
 // any length, in chunks.
 bool lv2instance::readoptions (const LV2_Feature* const* features)
@@ -93,7 +94,7 @@ bool lv2instance::readoptions (const LV2_Feature* const* features)
         if (o->key != maxkey && o->key != nominalkey)
             continue;
         int64_t value = 0;
-        if (! integeroption (*o, inttypeid, longtypeid, value) || value < 1 || value > maxblocklength)
+        if (! integeroption (*o, inttypeid, longtypeid, value) || value < 1 || value > maxhostblock)
             return false;
         if (o->key == maxkey)
         {

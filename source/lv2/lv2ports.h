@@ -39,8 +39,4 @@ inline constexpr const char* statesuffix = "#state";
 inline constexpr const char* jucestatesuffix = ":StateString";
 inline constexpr const char* juceprogramsuffix = ":Program";
 inline constexpr const char* uisuffix = ":UI";
-
-// Largest maxBlockLength a host may announce: blocks are processed in chunks,
-// so nothing is sized by it, but a larger announcement is a host's fault.
-inline constexpr int64_t maxblocklength = 1 << 20;
 } // namespace velloranlv2

@@ -255,9 +255,8 @@ TEST_F (Vst3, HostileParameterValuesNeitherEndTheHostNorReachTheState)
 
 // What a host passes at setup: any rate (0 to beyond 768 kHz) and largest
 // blocks from 0 to a million frames. The host goes on, and a block processed
-// afterwards comes back finite. (JUCE's VST3 wrapper sizes its own buffers by
-// the announced largest block before the plug-in hears of it, so INT32_MAX
-// is not among them.)
+// afterwards comes back finite. (The sizes at the ends of int32 and the
+// setups the plug-in refuses: vst3hostile_test.cpp.)
 TEST_F (Vst3, AnyRateAndBlockSizeAtSetupLeavesTheHostRunning)
 {
     juce::MidiBuffer midi;
