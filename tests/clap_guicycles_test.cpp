@@ -86,8 +86,8 @@ class ClapGuiCycles : public ::testing::Test
 protected:
     void SetUp() override
     {
-        REQUIRE_VELLORAN_CLAP();
         errorsbefore = claphost::xwindow::errors();
+        REQUIRE_VELLORAN_CLAP();
         setup.emplace (1600, 1200);
         SKIP_WITHOUT_X_DISPLAY (setup->window);
         p.emplace (claphost::velloran(), setup->host);
