@@ -38,7 +38,6 @@
 #include "bench/zitastereo.h"
 
 #include <atomic>
-#include <map>
 #include <thread>
 
 namespace
@@ -58,13 +57,6 @@ caseargs argsof (const benchmark::State& state)
 std::string keyof (const caseargs& a)
 {
     return std::to_string (a.block) + "/" + std::to_string (a.rate) + "/" + std::to_string (a.impulseseconds);
-}
-
-// zita's rtf per arguments, for the ratio of the cases that follow it.
-std::map<std::string, double>& zitartf()
-{
-    static std::map<std::string, double> values;
-    return values;
 }
 
 juce::AudioBuffer<float> stereoimpulse (int length)
@@ -120,14 +112,7 @@ void BM_zita (benchmark::State& state)
     zita.stop();
     state.counters["late"] = zita.late;
     state.counters["rss_mb"] = static_cast<double> (rss) / 1e6;
-    zitartf()[keyof (a)] = state.counters["rtf"];
-}
-
-void ratio (benchmark::State& state, const caseargs& a)
-{
-    const auto zita = zitartf().find (keyof (a));
-    if (zita != zitartf().end())
-        state.counters["vs_zita"] = state.counters["rtf"] / zita->second;
+    benchsupport::recordzita (state, keyof (a));
 }
 
 void BM_juce (benchmark::State& state)
@@ -168,7 +153,7 @@ void BM_juce (benchmark::State& state)
     const auto rss = benchsupport::residentbytes() - rss0;
     pacedrun (state, a, buffer, process);
     state.counters["rss_mb"] = static_cast<double> (rss) / 1e6;
-    ratio (state, a);
+    benchsupport::comparewithzita (state, keyof (a));
 }
 
 void BM_velloran (benchmark::State& state)
@@ -206,7 +191,7 @@ void BM_velloran (benchmark::State& state)
     state.counters["fixed_mb"] = static_cast<double> (engine.fixedbytes()) / 1e6;
     state.counters["rss_mb"] = static_cast<double> (rss) / 1e6;
     state.counters["threads"] = partitionpool::threadcount();
-    ratio (state, a);
+    benchsupport::comparewithzita (state, keyof (a));
 }
 
 // The machine's floor: the same paced run with a callback that only copies the

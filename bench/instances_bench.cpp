@@ -39,7 +39,6 @@
 #include "bench/childprocess.h"
 #include "bench/zitastereo.h"
 
-#include <map>
 #include <sstream>
 
 namespace
@@ -165,13 +164,6 @@ benchsupport::figures velloranchild (const std::string& text)
 [[maybe_unused]] const bool registered = benchsupport::registerchild ("instances-zita", zitachild)
                                          && benchsupport::registerchild ("instances-velloran", velloranchild);
 
-// zita's rtf per arguments, for the ratio of the case that follows it.
-std::map<std::string, double>& zitartf()
-{
-    static std::map<std::string, double> values;
-    return values;
-}
-
 void runcase (benchmark::State& state, const char* child)
 {
     const auto a = argsof (state);
@@ -189,16 +181,13 @@ void runcase (benchmark::State& state, const char* child)
 void BM_instances_zita (benchmark::State& state)
 {
     runcase (state, "instances-zita");
-    if (state.counters.count ("rtf") != 0)
-        zitartf()[argsof (state).text()] = state.counters["rtf"];
+    benchsupport::recordzita (state, argsof (state).text());
 }
 
 void BM_instances (benchmark::State& state)
 {
     runcase (state, "instances-velloran");
-    const auto zita = zitartf().find (argsof (state).text());
-    if (state.counters.count ("rtf") != 0 && zita != zitartf().end())
-        state.counters["vs_zita"] = state.counters["rtf"] / zita->second;
+    benchsupport::comparewithzita (state, argsof (state).text());
 }
 } // namespace
 

@@ -252,6 +252,28 @@ void setcounters (benchmark::State& state, const figures& values)
         state.counters[name] = value;
 }
 
+namespace
+{
+std::map<std::string, double>& zitartf()
+{
+    static std::map<std::string, double> values;
+    return values;
+}
+} // namespace
+
+void recordzita (benchmark::State& state, const std::string& key)
+{
+    if (state.counters.count ("rtf") != 0)
+        zitartf()[key] = state.counters["rtf"];
+}
+
+void comparewithzita (benchmark::State& state, const std::string& key)
+{
+    const auto zita = zitartf().find (key);
+    if (state.counters.count ("rtf") != 0 && zita != zitartf().end())
+        state.counters["vs_zita"] = state.counters["rtf"] / zita->second;
+}
+
 void callbackstats::report (benchmark::State& state, double audioseconds)
 {
     figures values;

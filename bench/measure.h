@@ -17,6 +17,13 @@ namespace benchsupport
 using figures = std::map<std::string, double>;
 void setcounters (benchmark::State& state, const figures& values);
 
+// Against zita-convolver: its case runs first with the same arguments (named
+// by `key`) and records its real-time factor; the case that follows shows
+// its own as a ratio of that one (vs_zita). Cases without an rtf (skipped,
+// a failed child process) record and show nothing.
+void recordzita (benchmark::State& state, const std::string& key);
+void comparewithzita (benchmark::State& state, const std::string& key);
+
 // ---- heap allocations ----------------------------------------------------
 // malloc, calloc, realloc and the aligned allocators are replaced in every
 // benchmark executable; while counting is armed on a thread, each call made on

@@ -51,7 +51,6 @@
 #include "bench/partitionfloor.h"
 #include "bench/zitastereo.h"
 
-#include <map>
 
 namespace
 {
@@ -76,13 +75,6 @@ std::string keyof (const caseargs& a)
     return std::to_string (a.block) + "/" + std::to_string (a.realtime) + "/" + std::to_string (a.announced);
 }
 
-// zita's rtf per arguments, for the ratio of the case that follows it.
-std::map<std::string, double>& zitartf()
-{
-    static std::map<std::string, double> values;
-    return values;
-}
-
 void BM_plugin_zita (benchmark::State& state)
 {
     const auto a = argsof (state);
@@ -100,7 +92,7 @@ void BM_plugin_zita (benchmark::State& state)
                             [&] { zita.process (buffer.getArrayOfWritePointers()); });
     state.counters["late"] = zita.late;
     state.counters["fifo"] = priority.active ? 1 : 0;
-    zitartf()[keyof (a)] = state.counters["rtf"];
+    benchsupport::recordzita (state, keyof (a));
 }
 
 void BM_plugin (benchmark::State& state)
@@ -125,9 +117,7 @@ void BM_plugin (benchmark::State& state)
     state.counters["late"] = static_cast<double> (p->engine().latejobs() - late0);
     state.counters["builds"] = p->impulses().buildsstarted.load() - builds0;
     state.counters["fifo"] = priority.active ? 1 : 0;
-    const auto zita = zitartf().find (keyof (a));
-    if (zita != zitartf().end())
-        state.counters["vs_zita"] = state.counters["rtf"] / zita->second;
+    benchsupport::comparewithzita (state, keyof (a));
     const double floorrtf = 1.0 / benchsupport::partitionfloor (rate, p->engine().currentlength(), 2);
     state.counters["floor_rtf"] = floorrtf;
     state.counters["floor_pct"] = 100.0 * state.counters["rtf"] / floorrtf;

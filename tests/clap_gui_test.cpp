@@ -24,17 +24,16 @@ using namespace std::chrono_literals;
 size_t heapinuse() { return mallinfo2().uordblks; }
 
 // Create, size, embed, show, run the host's loop for `run`; the size in *w, *h.
-void opengui (claphost::host& host, const claphost::instance& p, const claphost::xwindow& window,
-              std::chrono::milliseconds run, uint32_t* w, uint32_t* h)
+void opengui (claphost::editorhost& setup, const claphost::instance& p, std::chrono::milliseconds run, uint32_t* w, uint32_t* h)
 {
     const auto* gui = claphost::guiof (p);
     ASSERT_TRUE (gui->create (p.plugin, "x11", false));
     EXPECT_TRUE (gui->set_scale (p.plugin, 1.0));
     EXPECT_TRUE (gui->can_resize (p.plugin));
     ASSERT_TRUE (gui->get_size (p.plugin, w, h));
-    ASSERT_TRUE (claphost::setparent (p, window.id()));
+    ASSERT_TRUE (claphost::setparent (p, setup.window.id()));
     ASSERT_TRUE (gui->show (p.plugin));
-    host.runeventloop (p.plugin, run);
+    setup.host.runeventloop (p.plugin, run);
 }
 } // namespace
 
@@ -163,11 +162,9 @@ TEST (ClapGui, EmbedsDrawsAndClosesTwentyTimesWithoutGrowth)
     REQUIRE_VELLORAN_CLAP();
     claphost::editorhost setup (1600, 1200);
     SKIP_WITHOUT_X_DISPLAY (setup.window);
-    auto& host = setup.host;
-    const auto& window = setup.window;
-    claphost::instance p (claphost::velloran(), host);
+    claphost::instance p (claphost::velloran(), setup.host);
     ASSERT_NE (claphost::guiof (p), nullptr);
-    const size_t queuefds = host.fds.size();
+    const size_t queuefds = setup.host.fds.size();
 
     int windowsafterwarmup = 0;
     [[maybe_unused]] size_t heapafterwarmup = 0;
@@ -175,38 +172,38 @@ TEST (ClapGui, EmbedsDrawsAndClosesTwentyTimesWithoutGrowth)
     {
         SCOPED_TRACE (round);
         uint32_t w = 0, h = 0;
-        opengui (host, p, window, 0ms, &w, &h);
+        opengui (setup, p, 0ms, &w, &h);
         if (round == 0)
         {
             // Nothing is drawn until the host's loop dispatches JUCE's messages.
-            EXPECT_LT (window.drawnpixels (static_cast<int> (w), static_cast<int> (h)), static_cast<long> (w * h) / 10);
+            EXPECT_LT (setup.window.drawnpixels (static_cast<int> (w), static_cast<int> (h)), static_cast<long> (w * h) / 10);
         }
         // Until the editor covers its area (the first context takes a while
         // on a loaded machine), or 20 s.
-        for (int wait = 0; wait < 200 && window.drawnpixels (static_cast<int> (w), static_cast<int> (h)) <= static_cast<long> (w * h) * 9 / 10; ++wait)
-            host.runeventloop (p.plugin, 100ms);
+        for (int wait = 0; wait < 200 && setup.window.drawnpixels (static_cast<int> (w), static_cast<int> (h)) <= static_cast<long> (w * h) * 9 / 10; ++wait)
+            setup.host.runeventloop (p.plugin, 100ms);
         ASSERT_GT (w, 0u);
         ASSERT_GT (h, 0u);
-        EXPECT_GT (host.fds.size(), queuefds) << "the X connection is registered too";
-        EXPECT_GE (window.children(), 1);
-        const long drawn = window.drawnpixels (static_cast<int> (w), static_cast<int> (h));
+        EXPECT_GT (setup.host.fds.size(), queuefds) << "the X connection is registered too";
+        EXPECT_GE (setup.window.children(), 1);
+        const long drawn = setup.window.drawnpixels (static_cast<int> (w), static_cast<int> (h));
         EXPECT_GT (drawn, static_cast<long> (w * h) * 9 / 10) << "the editor covers its area";
         claphost::guiof (p)->hide (p.plugin);
         claphost::guiof (p)->destroy (p.plugin);
-        host.runeventloop (p.plugin, 50ms);
-        EXPECT_EQ (window.children(), 0);
+        setup.host.runeventloop (p.plugin, 50ms);
+        EXPECT_EQ (setup.window.children(), 0);
         if (round == 4)
         {
-            windowsafterwarmup = window.allwindows();
+            windowsafterwarmup = setup.window.allwindows();
             heapafterwarmup = heapinuse();
         }
     }
-    EXPECT_LE (window.allwindows(), windowsafterwarmup);
+    EXPECT_LE (setup.window.allwindows(), windowsafterwarmup);
 #if VELLORAN_MALLINFO_USABLE
     const auto growth = static_cast<long> (heapinuse()) - static_cast<long> (heapafterwarmup);
     RecordProperty ("heapgrowthbytes", std::to_string (growth));
     std::printf ("heap after 5 rounds %zu bytes, after 20 %zu (%+ld); windows %d\n", heapafterwarmup, heapinuse(), growth,
-                 window.allwindows());
+                 setup.window.allwindows());
     EXPECT_LT (growth, 256 * 1024) << "heap grew by " << growth << " bytes over 15 rounds";
 #endif
 }
@@ -219,19 +216,17 @@ TEST (ClapGui, DISABLED_GuiOpenForAMinuteKeepsTheHeapFlat)
     REQUIRE_VELLORAN_CLAP();
     claphost::editorhost setup (1600, 1200);
     SKIP_WITHOUT_X_DISPLAY (setup.window);
-    auto& host = setup.host;
-    const auto& window = setup.window;
-    claphost::instance p (claphost::velloran(), host);
+    claphost::instance p (claphost::velloran(), setup.host);
     ASSERT_TRUE (p.activate (48000.0, 1, 512));
     uint32_t w = 0, h = 0;
-    opengui (host, p, window, 2000ms, &w, &h);
+    opengui (setup, p, 2000ms, &w, &h);
     std::vector<float> left (512, 0.0f), right (512, 0.0f);
     size_t first = 0;
     for (int s = 0; s <= 60; ++s)
     {
         for (int b = 0; b < 10; ++b)
             p.process (left, right, 512, true);
-        host.runeventloop (p.plugin, 1000ms);
+        setup.host.runeventloop (p.plugin, 1000ms);
         if (s % 10 == 0)
         {
             const size_t now = heapinuse();

@@ -10,6 +10,7 @@
 #include <malloc.h>
 
 #include <fstream>
+#include <optional>
 
 namespace
 {
@@ -75,6 +76,44 @@ size_t settledheap (claphost::host& host, const claphost::instance& p)
 }
 } // namespace
 
+// An instance in a host with its own window, its editor opened and closed
+// twice (the first time brings up JUCE's and the driver's shared state) and
+// the heap settled after that. Once the instance and the host are gone, not
+// one X error: JUCE closes its display with the last instance, so every
+// error its requests caused has been reported by then.
+class ClapGuiCycles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        errorsbefore = claphost::xwindow::errors();
+        REQUIRE_VELLORAN_CLAP();
+        setup.emplace (1600, 1200);
+        SKIP_WITHOUT_X_DISPLAY (setup->window);
+        p.emplace (claphost::velloran(), setup->host);
+        ASSERT_TRUE (cycle (host(), *p, window()));
+        ASSERT_TRUE (cycle (host(), *p, window()));
+        warmheap = settledheap (host(), *p);
+    }
+
+    void TearDown() override
+    {
+        p.reset();
+        setup.reset();
+        EXPECT_EQ (claphost::xwindow::errors(), errorsbefore) << ::testing::PrintToString (claphost::xwindow::lasterrors());
+    }
+
+    claphost::host& host() { return setup->host; }
+    const claphost::xwindow& window() const { return setup->window; }
+
+    std::optional<claphost::editorhost> setup;
+    std::optional<claphost::instance> p;
+    size_t warmheap = 0;
+
+private:
+    int errorsbefore = 0;
+};
+
 // Fifty cycles, counted from the second (the first brings up JUCE's and the
 // driver's shared state): the heap holds what it held, give or take what the
 // X and GL libraries keep per window they saw (about 2 kB a cycle, released
@@ -82,79 +121,53 @@ size_t settledheap (claphost::host& host, const claphost::instance& p)
 // printed and recorded, not judged: it also holds what malloc keeps of the
 // driver's freed buffers in its per-thread arenas, which levels off after a
 // few cycles at a figure that depends on how threads meet arenas.
-TEST (ClapGuiCycles, FiftyOpenCloseCyclesRaiseNoXErrorAndKeepTheHeap)
+TEST_F (ClapGuiCycles, FiftyOpenCloseCyclesRaiseNoXErrorAndKeepTheHeap)
 {
-    REQUIRE_VELLORAN_CLAP();
-    const int errorsbefore = claphost::xwindow::errors();
+    const size_t heap2 = warmheap;
+    const long rss2 = residentkb();
+    long rss10 = 0;
+    for (int n = 3; n <= 50; ++n)
     {
-        claphost::editorhost setup (1600, 1200);
-        SKIP_WITHOUT_X_DISPLAY (setup.window);
-        auto& host = setup.host;
-        const auto& window = setup.window;
-        claphost::instance p (claphost::velloran(), host);
-        ASSERT_TRUE (cycle (host, p, window));
-        ASSERT_TRUE (cycle (host, p, window));
-        const size_t heap2 = settledheap (host, p);
-        const long rss2 = residentkb();
-        long rss10 = 0;
-        for (int n = 3; n <= 50; ++n)
-        {
-            ASSERT_TRUE (cycle (host, p, window)) << "cycle " << n << " did not draw";
-            if (n == 10)
-                rss10 = residentkb();
-        }
-        const size_t heap50 = settledheap (host, p);
-        const long rss50 = residentkb();
-        EXPECT_EQ (window.children(), 0);
-        const long growth = static_cast<long> (heap50) - static_cast<long> (heap2);
-        RecordProperty ("heapgrowthbytes", std::to_string (growth));
-        RecordProperty ("residentkb", std::to_string (rss2) + " " + std::to_string (rss10) + " " + std::to_string (rss50));
-        std::printf ("heap in use after cycle 2: %zu bytes, after 50: %zu (%+ld)\n", heap2, heap50, growth);
-        std::printf ("resident after cycle 2: %ld kB, 10: %ld kB, 50: %ld kB\n", rss2, rss10, rss50);
-#if VELLORAN_MALLINFO_USABLE
-        EXPECT_LT (growth, 512 * 1024) << "the heap grew by " << growth << " bytes over cycles 2 to 50";
-#endif
+        ASSERT_TRUE (cycle (host(), *p, window())) << "cycle " << n << " did not draw";
+        if (n == 10)
+            rss10 = residentkb();
     }
-    // JUCE closed its display with the last instance: every error its
-    // requests caused has been reported by now.
-    EXPECT_EQ (claphost::xwindow::errors(), errorsbefore) << ::testing::PrintToString (claphost::xwindow::lasterrors());
+    const size_t heap50 = settledheap (host(), *p);
+    const long rss50 = residentkb();
+    EXPECT_EQ (window().children(), 0);
+    const long growth = static_cast<long> (heap50) - static_cast<long> (heap2);
+    RecordProperty ("heapgrowthbytes", std::to_string (growth));
+    RecordProperty ("residentkb", std::to_string (rss2) + " " + std::to_string (rss10) + " " + std::to_string (rss50));
+    std::printf ("heap in use after cycle 2: %zu bytes, after 50: %zu (%+ld)\n", heap2, heap50, growth);
+    std::printf ("resident after cycle 2: %ld kB, 10: %ld kB, 50: %ld kB\n", rss2, rss10, rss50);
+#if VELLORAN_MALLINFO_USABLE
+    EXPECT_LT (growth, 512 * 1024) << "the heap grew by " << growth << " bytes over cycles 2 to 50";
+#endif
 }
 
 // A host that closes the editor again at once (a double click on its button):
 // closings that fall at every moment of the editor's start, the GL context's
 // creation and its first frame included, cost neither memory nor an X error.
-TEST (ClapGuiCycles, EditorsClosedWhileTheyStartLeaveNothingBehind)
+TEST_F (ClapGuiCycles, EditorsClosedWhileTheyStartLeaveNothingBehind)
 {
-    REQUIRE_VELLORAN_CLAP();
-    const int errorsbefore = claphost::xwindow::errors();
+    const size_t before = warmheap;
+    const auto* gui = claphost::guiof (*p);
+    for (int round = 0; round < 30; ++round)
     {
-        claphost::editorhost setup (1600, 1200);
-        SKIP_WITHOUT_X_DISPLAY (setup.window);
-        auto& host = setup.host;
-        const auto& window = setup.window;
-        claphost::instance p (claphost::velloran(), host);
-        ASSERT_TRUE (cycle (host, p, window));
-        ASSERT_TRUE (cycle (host, p, window));
-        const size_t before = settledheap (host, p);
-        const auto* gui = claphost::guiof (p);
-        for (int round = 0; round < 30; ++round)
-        {
-            ASSERT_TRUE (gui->create (p.plugin, "x11", false));
-            gui->set_scale (p.plugin, 1.0);
-            claphost::setparent (p, window.id());
-            gui->show (p.plugin);
-            host.runeventloop (p.plugin, std::chrono::milliseconds (10 * round));
-            gui->hide (p.plugin);
-            gui->destroy (p.plugin);
-            host.runeventloop (p.plugin, 20ms);
-        }
-        const size_t after = settledheap (host, p);
-        EXPECT_EQ (window.children(), 0);
-        const long growth = static_cast<long> (after) - static_cast<long> (before);
-        std::printf ("heap in use before the quick closings: %zu bytes, after: %zu (%+ld)\n", before, after, growth);
-#if VELLORAN_MALLINFO_USABLE
-        EXPECT_LT (growth, 512 * 1024) << "the heap grew by " << growth << " bytes over 30 quick closings";
-#endif
+        ASSERT_TRUE (gui->create (p->plugin, "x11", false));
+        gui->set_scale (p->plugin, 1.0);
+        claphost::setparent (*p, window().id());
+        gui->show (p->plugin);
+        host().runeventloop (p->plugin, std::chrono::milliseconds (10 * round));
+        gui->hide (p->plugin);
+        gui->destroy (p->plugin);
+        host().runeventloop (p->plugin, 20ms);
     }
-    EXPECT_EQ (claphost::xwindow::errors(), errorsbefore) << ::testing::PrintToString (claphost::xwindow::lasterrors());
+    const size_t after = settledheap (host(), *p);
+    EXPECT_EQ (window().children(), 0);
+    const long growth = static_cast<long> (after) - static_cast<long> (before);
+    std::printf ("heap in use before the quick closings: %zu bytes, after: %zu (%+ld)\n", before, after, growth);
+#if VELLORAN_MALLINFO_USABLE
+    EXPECT_LT (growth, 512 * 1024) << "the heap grew by " << growth << " bytes over 30 quick closings";
+#endif
 }

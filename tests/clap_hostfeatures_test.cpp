@@ -44,8 +44,7 @@ public:
         EXPECT_TRUE (b.load (state, wholestream));
         for (auto* p : { &a, &b })
         {
-            EXPECT_TRUE (p->render->set (p->plugin, clap_render_offline));
-            EXPECT_TRUE (p->activate (48000.0, 1, frames));
+            EXPECT_TRUE (p->activateoffline (48000.0, 1, frames));
         }
     }
 
@@ -61,6 +60,24 @@ public:
         for (uint32_t i = 0; i < frames; ++i)
             most = std::max ({ most, std::abs (a.outleft[i] - b.outleft[i]), std::abs (a.outright[i] - b.outright[i]) });
         return most;
+    }
+
+    // One block that starts with `a`'s modulation offset on `id` set to
+    // `amount`; returns as `block` does. (At the start: an event inside the
+    // block would split it, and the pitch shifter's output depends on how
+    // its input is cut.)
+    float modulated (clap_id id, double amount)
+    {
+        claphost::inputevents offset;
+        offset.parammod (0, id, amount);
+        return block (&offset);
+    }
+
+    // `count` blocks with no events.
+    void blocks (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            block();
     }
 
     std::vector<unsigned char> state (claphost::instance& p)
@@ -159,11 +176,7 @@ TEST (ClapModulation, AnOffsetChangesTheSoundAndNotTheSavedState)
     for (int i = 0; i < 10; ++i)
         ASSERT_EQ (t.block(), 0.0f) << "block " << i;
 
-    // At the start of the block: an event inside it would split it, and the
-    // pitch shifter's output depends on how its input is cut.
-    claphost::inputevents start;
-    start.parammod (0, wetid, -0.4);
-    EXPECT_GT (t.block (&start), 1e-3f);
+    EXPECT_GT (t.modulated (wetid, -0.4), 1e-3f);
     for (int i = 0; i < 5; ++i)
         EXPECT_GT (t.block(), 1e-3f);
     EXPECT_FLOAT_EQ (static_cast<float> (t.a.value (wetid)), 0.57f);
@@ -177,9 +190,7 @@ TEST (ClapModulation, AnOffsetChangesTheSoundAndNotTheSavedState)
     t.block (&ignored);
     EXPECT_EQ (t.a.value (curve2id), 3.0);
 
-    claphost::inputevents end;
-    end.parammod (0, wetid, 0.0);
-    t.block (&end);
+    t.modulated (wetid, 0.0);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ (t.block(), 0.0f) << "block " << i << " after the offset ended";
     EXPECT_EQ (t.state (t.a), saved);
@@ -198,27 +209,20 @@ TEST (ClapModulation, ALengthOffsetRebuildsTheImpulseAfterTheDebounce)
     const auto seconds = [] (double length) { return (length * length * 5.9 + 0.1 + 0.1) * 48000.0; };
     EXPECT_NEAR (before, seconds (0.53), 2.0);
 
-    claphost::inputevents start;
-    start.parammod (0, lengthid, 0.3);
-    t.block (&start);
+    t.modulated (lengthid, 0.3);
     // 0.5 s is 46.9 blocks of 512 samples: not yet after 40 blocks, then soon.
-    for (int i = 0; i < 40; ++i)
-        t.block();
+    t.blocks (40);
     EXPECT_EQ (t.a.tail->get (t.a.plugin), before);
-    for (int i = 0; i < 10; ++i)
-        t.block();
+    t.blocks (10);
     EXPECT_NEAR (t.a.tail->get (t.a.plugin), seconds (0.83), 2.0);
     EXPECT_EQ (t.b.tail->get (t.b.plugin), before);
     EXPECT_GT (t.block(), 1e-3f);
     EXPECT_FLOAT_EQ (static_cast<float> (t.a.value (lengthid)), 0.53f);
     EXPECT_EQ (t.state (t.a), saved);
 
-    claphost::inputevents end;
-    end.parammod (0, lengthid, 0.0);
-    t.block (&end);
+    t.modulated (lengthid, 0.0);
     // The tail counts the longer impulse while it rings out (4.2 s).
-    for (int i = 0; i < 450; ++i)
-        t.block();
+    t.blocks (450);
     EXPECT_EQ (t.a.tail->get (t.a.plugin), before);
 }
 
@@ -233,9 +237,7 @@ TEST (ClapModulation, AMovingLengthOffsetIsFollowedInSteps)
     std::set<uint32_t> tails;
     for (int i = 0; i < 200; ++i) // 2.1 s, a new offset every block
     {
-        claphost::inputevents moving;
-        moving.parammod (0, lengthid, 0.001 * (i + 1));
-        t.block (&moving);
+        t.modulated (lengthid, 0.001 * (i + 1));
         tails.insert (t.a.tail->get (t.a.plugin));
     }
     tails.erase (before);
@@ -298,8 +300,7 @@ TEST (ClapRemoteControls, TwoPagesOfEightNamedAsThePanel)
     REQUIRE_VELLORAN_CLAP();
     claphost::host host;
     claphost::instance p (claphost::velloran(), host);
-    ASSERT_NE (p.remotecontrols, nullptr);
-    EXPECT_EQ (p.plugin->get_extension (p.plugin, "clap.remote-controls.draft/2"), p.remotecontrols);
+    ASSERT_TRUE (claphost::offeredunderdraft (p, p.remotecontrols, "clap.remote-controls.draft/2"));
     ASSERT_EQ (p.remotecontrols->count (p.plugin), 2u);
 
     struct expectedpage
@@ -445,8 +446,7 @@ TEST (ClapStateContext, ADuplicateKeepsEverything)
     // The copy renders what the original renders.
     for (auto* p : { &a, &b })
     {
-        ASSERT_TRUE (p->render->set (p->plugin, clap_render_offline));
-        ASSERT_TRUE (p->activate (48000.0, 1, 1024));
+        ASSERT_TRUE (p->activateoffline (48000.0, 1, 1024));
     }
     std::mt19937 random (3);
     for (int i = 0; i < 8; ++i)

@@ -106,8 +106,7 @@ TEST (ClapLayouts, EveryConfigurationIsListedAndProcessesWithInputEqualOutput)
         clap_ambisonic_config a {};
         EXPECT_EQ (p.ambisonic->get_config (p.plugin, true, 0, &a), std::strcmp (e.type, "ambisonic") == 0);
 
-        ASSERT_TRUE (p.render->set (p.plugin, clap_render_offline));
-        ASSERT_TRUE (p.activate (48000.0, 1, 256));
+        ASSERT_TRUE (p.activateoffline (48000.0, 1, 256));
         auto audio = impulses (e.channels, 256);
         ASSERT_EQ (p.process (audio, 256, false), clap_process_continue);
         ASSERT_EQ (p.outchannels.size(), e.channels);
@@ -159,8 +158,7 @@ TEST (ClapLayouts, MonoPassesDryAudioAndSurroundReverbsEachChannel)
         claphost::instance p (claphost::velloran(), host);
         setparams (p, 1.0, 0.0);
         ASSERT_TRUE (p.portsconfig->select (p.plugin, 1));
-        ASSERT_TRUE (p.render->set (p.plugin, clap_render_offline));
-        ASSERT_TRUE (p.activate (48000.0, 1, 512));
+        ASSERT_TRUE (p.activateoffline (48000.0, 1, 512));
         std::vector<std::vector<float>> audio (1, std::vector<float> (512));
         for (uint32_t i = 0; i < 512; ++i)
             audio[0][i] = std::sin (0.05f * static_cast<float> (i));
@@ -176,8 +174,7 @@ TEST (ClapLayouts, MonoPassesDryAudioAndSurroundReverbsEachChannel)
         claphost::instance p (claphost::velloran(), host);
         setparams (p, 0.0, 1.0);
         ASSERT_TRUE (p.portsconfig->select (p.plugin, 3));
-        ASSERT_TRUE (p.render->set (p.plugin, clap_render_offline));
-        ASSERT_TRUE (p.activate (48000.0, 1, 4096));
+        ASSERT_TRUE (p.activateoffline (48000.0, 1, 4096));
         auto audio = impulses (6, 4096);
         ASSERT_EQ (p.process (audio, 4096, false), clap_process_continue);
         expectfinite (p);
@@ -218,8 +215,7 @@ TEST (ClapLayouts, ConfigurableCountsAndRefusedRequests)
     REQUIRE_VELLORAN_CLAP();
     claphost::host host;
     claphost::instance p (claphost::velloran(), host);
-    ASSERT_NE (p.configurable, nullptr);
-    EXPECT_EQ (p.plugin->get_extension (p.plugin, "clap.configurable-audio-ports.draft1"), p.configurable);
+    ASSERT_TRUE (claphost::offeredunderdraft (p, p.configurable, "clap.configurable-audio-ports.draft1"));
 
     const clap_ambisonic_config acnsn3d { clap_ambisonic_ordering_acn, clap_ambisonic_normalization_sn3d };
     for (uint32_t n : { 1u, 3u, 17u, 64u })

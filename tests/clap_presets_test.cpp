@@ -78,8 +78,7 @@ TEST (ClapPresets, KeysThatAreNoProgramAreRefusedThroughTheHost)
     REQUIRE_VELLORAN_CLAP();
     claphost::host host;
     claphost::instance p (claphost::velloran(), host);
-    ASSERT_NE (p.presetload, nullptr);
-    EXPECT_EQ (p.plugin->get_extension (p.plugin, "clap.preset-load.draft/2"), p.presetload);
+    ASSERT_TRUE (claphost::offeredunderdraft (p, p.presetload, "clap.preset-load.draft/2"));
     std::vector<unsigned char> before;
     ASSERT_TRUE (p.save (before, 1 << 20));
 

@@ -266,8 +266,7 @@ TEST (Clap, HostileSamplesStayFiniteAndBurstsAreLoggedOnce)
     REQUIRE_CLAP();
     claphost::host host;
     claphost::instance p (plugin(), host);
-    ASSERT_TRUE (p.render->set (p.plugin, clap_render_offline));
-    ASSERT_TRUE (p.activate (48000.0, 1, 256));
+    ASSERT_TRUE (p.activateoffline (48000.0, 1, 256));
     std::mt19937 random (11);
     std::vector<float> left, right;
     for (int k = 0; k < 400; ++k)
@@ -352,8 +351,7 @@ TEST (Clap, ParameterFuzzingAtRandomValuesAndBounds)
     claphost::host host;
     claphost::instance p (plugin(), host);
     // The first block builds the impulse inline, so the whole audio path runs.
-    ASSERT_TRUE (p.render->set (p.plugin, clap_render_offline));
-    ASSERT_TRUE (p.activate (44100.0, 1, 256));
+    ASSERT_TRUE (p.activateoffline (44100.0, 1, 256));
     std::vector<float> left, right;
     std::mt19937 random (11);
     noise (left, right, 256, random);
@@ -546,8 +544,7 @@ TEST (Clap, AutomationAppliesAtItsSamplePosition)
     setup.paramvalue (0, wetid, 0.0);
     setup.paramvalue (0, dryid, 1.0);
     p.flush (setup);
-    ASSERT_TRUE (p.render->set (p.plugin, clap_render_offline));
-    ASSERT_TRUE (p.activate (48000.0, 1, 512));
+    ASSERT_TRUE (p.activateoffline (48000.0, 1, 512));
 
     claphost::inputevents events;
     events.paramvalue (256, dryid, 0.0);

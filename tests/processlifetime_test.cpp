@@ -46,11 +46,17 @@ int runchild (const std::string& name, std::string& output)
     return pclose (pipe);
 }
 
-bool ischild (const char* name)
+// Whether this process is the child started to run the calling test.
+bool ischild()
 {
     const char* wanted = std::getenv (childvariable);
-    return wanted != nullptr && std::string (wanted) == name;
+    return wanted != nullptr && std::string (wanted) == ::testing::UnitTest::GetInstance()->current_test_info()->name();
 }
+
+// Ends the calling child case as skipped unless this process runs it as a child.
+#define SKIP_UNLESS_CHILD()                                                                                             \
+    if (! ischild())                                                                                                    \
+    GTEST_SKIP() << "runs as a child of ProcessLifetime"
 
 // The plug-in loaded with its own handle (unloaded by `close`).
 struct loaded
@@ -102,8 +108,7 @@ long residentkilobytes()
 
 TEST (ProcessLifetimeChild, QuitsWithAnActiveInstance)
 {
-    if (! ischild ("QuitsWithAnActiveInstance"))
-        GTEST_SKIP() << "runs as a child of ProcessLifetime";
+    SKIP_UNLESS_CHILD();
     static loaded plugin;
     ASSERT_TRUE (plugin.open());
     static claphost::host host;
@@ -115,8 +120,7 @@ TEST (ProcessLifetimeChild, QuitsWithAnActiveInstance)
 
 TEST (ProcessLifetimeChild, DestroysItsInstanceInAStaticDestructor)
 {
-    if (! ischild ("DestroysItsInstanceInAStaticDestructor"))
-        GTEST_SKIP() << "runs as a child of ProcessLifetime";
+    SKIP_UNLESS_CHILD();
     static loaded plugin;
     ASSERT_TRUE (plugin.open());
     static claphost::host host;
@@ -128,8 +132,7 @@ TEST (ProcessLifetimeChild, DestroysItsInstanceInAStaticDestructor)
 
 TEST (ProcessLifetimeChild, LoadsAndUnloadsTwentyTimes)
 {
-    if (! ischild ("LoadsAndUnloadsTwentyTimes"))
-        GTEST_SKIP() << "runs as a child of ProcessLifetime";
+    SKIP_UNLESS_CHILD();
     long before = 0;
     for (int cycle = 0; cycle < 23; ++cycle)
     {

@@ -498,8 +498,7 @@ TEST (RenderHostile, UnsupportedRatesAreNamedWithTheRange)
         expectrefused (s, { "rate", { name, "out.wav" }, 1,
                             ("input " + name + ": unsupported sample rate " + std::to_string (r) + " (8000 to 768000 Hz)\n").c_str() });
     }
-    const auto help = rendertool::run ({ "--help" }, s.folder);
-    EXPECT_NE (help.output.find ("8000 to 768000"), std::string::npos) << help.output;
+    expecthelpnames (s, "8000 to 768000");
 }
 
 // An AIFF header's own rate and channel count are the ones named: a rate with

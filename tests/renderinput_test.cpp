@@ -300,8 +300,7 @@ TEST (RenderInput, AtMost64Channels)
         expectrefused (s, { "too many channels", { name, "out.wav" }, 1,
                             ("input " + name + ": " + std::to_string (channels) + " channels; at most 64 can be rendered").c_str() });
     }
-    const auto help = rendertool::run ({ "--help" }, s.folder);
-    EXPECT_NE (help.output.find ("1 to 64 channels"), std::string::npos) << help.output;
+    expecthelpnames (s, "1 to 64 channels");
 }
 
 TEST (RenderInput, NonFiniteInputSamplesAreCounted)

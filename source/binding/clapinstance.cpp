@@ -31,6 +31,37 @@ clap_process_status pluginprocess (const clap_plugin* p, const clap_process* pro
 }
 const void* pluginextension (const clap_plugin* p, const char* id) { return instance::from (p)->getextension (id); }
 void pluginmainthread (const clap_plugin* p) { instance::from (p)->onmainthread(); }
+
+// Every extension the plug-in offers, by its id and, where hosts written
+// against its draft still ask by that name, the draft's id. The gui is
+// offered to every host, so that a scanning host (which often offers no
+// event loop) records that the plug-in has an editor; creating it needs the
+// host's timers or descriptors and is refused without them.
+struct offeredextension
+{
+    const char* id;
+    const char* draftid;
+    const void* extension;
+};
+const offeredextension offeredextensions[] = {
+    { clapids::audioports, nullptr, &audioportsextension },
+    { clapids::params, nullptr, &paramsextension },
+    { clapids::state, nullptr, &stateextension },
+    { clapids::statecontext, nullptr, &statecontextextension },
+    { clapids::remotecontrols, clapids::remotecontrolsdraft, &remotecontrolsextension },
+    { clapids::latency, nullptr, &latencyextension },
+    { clapids::tail, nullptr, &tailextension },
+    { clapids::render, nullptr, &renderextension },
+    { clapids::audioportsconfig, nullptr, &audioportsconfigextension },
+    { clapids::configurableaudioports, clapids::configurableaudioportsdraft, &configurableportsextension },
+    { clapids::surround, clapids::surrounddraft, &surroundextension },
+    { clapids::ambisonic, clapids::ambisonicdraft, &ambisonicextension },
+    { clapids::presetload, clapids::presetloaddraft, &presetloadextension },
+    { clapids::timersupport, nullptr, &timerextension },
+    { clapids::posixfdsupport, nullptr, &fdextension },
+    { clapids::contextmenu, clapids::contextmenudraft, &contextmenuextension },
+    { clapids::gui, nullptr, &guiextension },
+};
 } // namespace
 
 instance::instance (const clap_host* hostin) : host (hostin)
@@ -182,43 +213,9 @@ const void* instance::getextension (const char* id) const
 {
     if (id == nullptr)
         return nullptr;
-    if (std::strcmp (id, clapids::audioports) == 0)
-        return &audioportsextension;
-    if (std::strcmp (id, clapids::params) == 0)
-        return &paramsextension;
-    if (std::strcmp (id, clapids::state) == 0)
-        return &stateextension;
-    if (std::strcmp (id, clapids::statecontext) == 0)
-        return &statecontextextension;
-    if (std::strcmp (id, clapids::remotecontrols) == 0 || std::strcmp (id, clapids::remotecontrolsdraft) == 0)
-        return &remotecontrolsextension;
-    if (std::strcmp (id, clapids::latency) == 0)
-        return &latencyextension;
-    if (std::strcmp (id, clapids::tail) == 0)
-        return &tailextension;
-    if (std::strcmp (id, clapids::render) == 0)
-        return &renderextension;
-    if (std::strcmp (id, clapids::audioportsconfig) == 0)
-        return &audioportsconfigextension;
-    if (std::strcmp (id, clapids::configurableaudioports) == 0 || std::strcmp (id, clapids::configurableaudioportsdraft) == 0)
-        return &configurableportsextension;
-    if (std::strcmp (id, clapids::surround) == 0 || std::strcmp (id, clapids::surrounddraft) == 0)
-        return &surroundextension;
-    if (std::strcmp (id, clapids::ambisonic) == 0 || std::strcmp (id, clapids::ambisonicdraft) == 0)
-        return &ambisonicextension;
-    if (std::strcmp (id, clapids::presetload) == 0 || std::strcmp (id, clapids::presetloaddraft) == 0)
-        return &presetloadextension;
-    if (std::strcmp (id, clapids::timersupport) == 0)
-        return &timerextension;
-    if (std::strcmp (id, clapids::posixfdsupport) == 0)
-        return &fdextension;
-    if (std::strcmp (id, clapids::contextmenu) == 0 || std::strcmp (id, clapids::contextmenudraft) == 0)
-        return &contextmenuextension;
-    // Offered to every host, so that a scanning host (which often offers no
-    // event loop) records that the plug-in has an editor; creating it needs
-    // the host's timers or descriptors and is refused without them.
-    if (std::strcmp (id, clapids::gui) == 0)
-        return &guiextension;
+    for (const auto& offered : offeredextensions)
+        if (std::strcmp (id, offered.id) == 0 || (offered.draftid != nullptr && std::strcmp (id, offered.draftid) == 0))
+            return offered.extension;
     return nullptr;
 }
 

@@ -155,28 +155,28 @@ host::host()
         auto& me = self (h);
         if (! me.offerextensions || id == nullptr)
             return nullptr;
-        if (std::strcmp (id, clapids::params) == 0)
-            return &me.params;
-        if (std::strcmp (id, clapids::state) == 0)
-            return &me.state;
-        if (std::strcmp (id, clapids::tail) == 0)
-            return &me.tail;
-        if (std::strcmp (id, clapids::audioports) == 0)
-            return &me.audioports;
-        if (std::strcmp (id, clapids::presetload) == 0)
-            return &me.presetload;
-        if (std::strcmp (id, clapids::log) == 0)
-            return &me.log;
-        if (std::strcmp (id, clapids::threadcheck) == 0)
-            return &me.threadcheck;
-        if (me.offereventloop && std::strcmp (id, clapids::timersupport) == 0)
-            return &me.timersupport;
-        if (me.offereventloop && me.offerfds && std::strcmp (id, clapids::posixfdsupport) == 0)
-            return &me.fdsupport;
-        if (me.offergui && std::strcmp (id, clapids::gui) == 0)
-            return &me.gui;
-        if (me.offercontextmenu && std::strcmp (id, clapids::contextmenu) == 0)
-            return &me.contextmenu;
+        // The core set always, the event loop, gui and context menu on request.
+        const struct
+        {
+            bool offered;
+            const char* name;
+            const void* extension;
+        } extensions[] = {
+            { true, clapids::params, &me.params },
+            { true, clapids::state, &me.state },
+            { true, clapids::tail, &me.tail },
+            { true, clapids::audioports, &me.audioports },
+            { true, clapids::presetload, &me.presetload },
+            { true, clapids::log, &me.log },
+            { true, clapids::threadcheck, &me.threadcheck },
+            { me.offereventloop, clapids::timersupport, &me.timersupport },
+            { me.offereventloop && me.offerfds, clapids::posixfdsupport, &me.fdsupport },
+            { me.offergui, clapids::gui, &me.gui },
+            { me.offercontextmenu, clapids::contextmenu, &me.contextmenu },
+        };
+        for (const auto& e : extensions)
+            if (e.offered && std::strcmp (id, e.name) == 0)
+                return e.extension;
         return nullptr;
     };
     clap.request_restart = [] (const clap_host*) {};
@@ -367,6 +367,16 @@ instance::instance (const module& m, host& h) : owner (h)
     statecontext = static_cast<const clap_plugin_state_context*> (plugin->get_extension (plugin, clapids::statecontext));
 }
 
+::testing::AssertionResult offeredunderdraft (const instance& p, const void* extension, const char* draftid)
+{
+    if (extension == nullptr)
+        return ::testing::AssertionFailure() << "the extension is not offered";
+    const void* draft = p.plugin->get_extension (p.plugin, draftid);
+    if (draft != extension)
+        return ::testing::AssertionFailure() << draftid << " gives " << draft << ", not " << extension;
+    return ::testing::AssertionSuccess();
+}
+
 instance::~instance()
 {
     if (plugin == nullptr)
@@ -384,6 +394,11 @@ bool instance::activate (double rate, uint32_t minframes, uint32_t maxframes)
         EXPECT_TRUE (plugin->start_processing (plugin));
     }
     return active;
+}
+
+bool instance::activateoffline (double rate, uint32_t minframes, uint32_t maxframes)
+{
+    return render != nullptr && render->set (plugin, clap_render_offline) && activate (rate, minframes, maxframes);
 }
 
 void instance::deactivate()

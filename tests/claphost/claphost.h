@@ -16,6 +16,11 @@
 #include <thread>
 #include <vector>
 
+namespace testing
+{
+class AssertionResult;
+}
+
 namespace claphost
 {
 // The loaded module (kept loaded for the life of the test process).
@@ -201,6 +206,8 @@ public:
     const clap_plugin_state_context* statecontext = nullptr;
 
     bool activate (double rate, uint32_t minframes, uint32_t maxframes);
+    // Rendering offline (as a renderer or a bounce runs), then activate.
+    bool activateoffline (double rate, uint32_t minframes, uint32_t maxframes);
     void deactivate();
 
     // Processes one block of stereo audio. With `inplace` the output buffers
@@ -246,4 +253,9 @@ private:
     host& owner;
     int64_t steadytime = 0;
 };
+
+// Passes when `extension` (what the instance got by the extension's id) is
+// offered and the plug-in gives the same one for `draftid`, the name hosts
+// written against the extension's draft ask for.
+::testing::AssertionResult offeredunderdraft (const instance& p, const void* extension, const char* draftid);
 } // namespace claphost

@@ -56,24 +56,34 @@ std::string line (const std::string& chunk, int number)
         start = chunk.find ('\n', start) + 1;
     return chunk.substr (start, chunk.find ('\n', start) - start);
 }
+
+// An instance whose sound was changed through its ports (`changesound`).
+class Lv2State : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE (changed.instance, nullptr);
+        changesound (changed);
+    }
+
+    installedworld w;
+    hostedplugin changed { w };
+};
 } // namespace
 
 // Port changes reach the processor: its saved chunk holds them (slot 0's
 // values start on line 6).
-TEST (Lv2State, PortChangesAreTheSavedValues)
+TEST_F (Lv2State, PortChangesAreTheSavedValues)
 {
-    installedworld w;
-    hostedplugin p (w);
-    ASSERT_NE (p.instance, nullptr);
-    changesound (p);
-    const auto chunk = p.chunk();
+    const auto chunk = changed.chunk();
     ASSERT_FALSE (chunk.empty());
     EXPECT_EQ (chunk.back(), '\0');
     EXPECT_EQ (line (chunk, 7), "0.8");
     EXPECT_EQ (line (chunk, 9), "0.7");
     EXPECT_EQ (line (chunk, 16), "0");
     EXPECT_EQ (line (chunk, 21), "-5");
-    const auto saved = p.save();
+    const auto saved = changed.save();
     ASSERT_EQ (saved.size(), 1u);
     EXPECT_EQ (saved[0].key, stateproperty);
     EXPECT_EQ (saved[0].type, LV2_ATOM__String);
@@ -81,14 +91,10 @@ TEST (Lv2State, PortChangesAreTheSavedValues)
 
 // Saved through lilv (as hosts save a session or a user preset, in Turtle)
 // and restored into a new instance: the same chunk.
-TEST (Lv2State, ARoundTripThroughTheHostGivesTheSameChunk)
+TEST_F (Lv2State, ARoundTripThroughTheHostGivesTheSameChunk)
 {
-    installedworld w;
-    hostedplugin a (w);
-    ASSERT_NE (a.instance, nullptr);
-    changesound (a);
     LilvState* saved = lilv_state_new_from_instance (
-        w.plugin, a.instance, &a.urids.mapfeature, nullptr, nullptr, nullptr, nullptr,
+        w.plugin, changed.instance, &changed.urids.mapfeature, nullptr, nullptr, nullptr, nullptr,
         [] (const char* symbol, void* data, uint32_t* size, uint32_t* type) -> const void*
         {
             (void) symbol, (void) data, (void) size, (void) type;
@@ -96,7 +102,7 @@ TEST (Lv2State, ARoundTripThroughTheHostGivesTheSameChunk)
         },
         nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
     ASSERT_NE (saved, nullptr);
-    char* text = lilv_state_to_string (w.world, &a.urids.mapfeature, &a.urids.unmapfeature, saved, "urn:test:state", nullptr);
+    char* text = lilv_state_to_string (w.world, &changed.urids.mapfeature, &changed.urids.unmapfeature, saved, "urn:test:state", nullptr);
     lilv_state_free (saved);
     ASSERT_NE (text, nullptr);
 
@@ -108,20 +114,16 @@ TEST (Lv2State, ARoundTripThroughTheHostGivesTheSameChunk)
     ASSERT_NE (loaded, nullptr);
     lilv_state_restore (loaded, b.instance, nullptr, nullptr, 0, nullptr);
     lilv_state_free (loaded);
-    EXPECT_EQ (b.chunk(), a.chunk());
+    EXPECT_EQ (b.chunk(), changed.chunk());
 }
 
 // A session of the earlier build holds the chunk as JUCE's text and no
 // parameter ports, so the host leaves the new ports at their defaults: the
 // state loads, the defaults do not overwrite it, and a port the user moves
 // afterwards takes effect.
-TEST (Lv2State, ASessionOfTheJuceWrappedBuildLoadsAndKeepsItsValues)
+TEST_F (Lv2State, ASessionOfTheJuceWrappedBuildLoadsAndKeepsItsValues)
 {
-    installedworld w;
-    hostedplugin a (w);
-    ASSERT_NE (a.instance, nullptr);
-    changesound (a);
-    const auto chunk = a.chunk();
+    const auto chunk = changed.chunk();
 
     hostedplugin b (w);
     ASSERT_NE (b.instance, nullptr);
@@ -136,7 +138,7 @@ TEST (Lv2State, ASessionOfTheJuceWrappedBuildLoadsAndKeepsItsValues)
 }
 
 // States no build ever saved: refused, nothing changed, the instance plays on.
-TEST (Lv2State, DamagedStatesAreRefusedAndChangeNothing)
+TEST_F (Lv2State, DamagedStatesAreRefusedAndChangeNothing)
 {
     struct damaged
     {
@@ -158,24 +160,20 @@ TEST (Lv2State, DamagedStatesAreRefusedAndChangeNothing)
         { "empty chunk", stateproperty, "" },
         { "JUCE text of garbage", jucestateproperty, jucebase64 ("no state at all\n") },
     };
-    installedworld w;
-    hostedplugin p (w);
-    ASSERT_NE (p.instance, nullptr);
-    changesound (p);
-    const auto before = p.chunk();
+    const auto before = changed.chunk();
     const auto peak = peakresidentkb();
     for (const auto& d : table)
     {
         SCOPED_TRACE (d.what);
-        EXPECT_NE (p.restore (d.property, LV2_ATOM__String, d.value), LV2_STATE_SUCCESS);
-        p.run (256);
-        EXPECT_EQ (p.chunk(), before);
-        for (const auto& channel : p.outputs)
+        EXPECT_NE (changed.restore (d.property, LV2_ATOM__String, d.value), LV2_STATE_SUCCESS);
+        changed.run (256);
+        EXPECT_EQ (changed.chunk(), before);
+        for (const auto& channel : changed.outputs)
             for (size_t i = 0; i < 256; ++i)
                 ASSERT_TRUE (std::isfinite (channel[i]));
     }
     EXPECT_LT (peakresidentkb() - peak, 64 * 1024) << "a size in the text was allocated";
     // A state of another type under the plug-in's property.
-    EXPECT_EQ (p.restore (stateproperty, LV2_ATOM__Int, "1234"), LV2_STATE_ERR_BAD_TYPE);
-    EXPECT_EQ (p.chunk(), before);
+    EXPECT_EQ (changed.restore (stateproperty, LV2_ATOM__Int, "1234"), LV2_STATE_ERR_BAD_TYPE);
+    EXPECT_EQ (changed.chunk(), before);
 }

@@ -159,6 +159,12 @@ void expectrefused (const scratch& s, const refusal& c)
     EXPECT_EQ (listing (s.folder), before) << c.what << ": a file was left behind or removed";
 }
 
+void expecthelpnames (const scratch& s, const std::string& limit)
+{
+    const auto help = run ({ "--help" }, s.folder);
+    EXPECT_NE (help.output.find (limit), std::string::npos) << help.output;
+}
+
 juce::AudioBuffer<float> testsignal (int channels, double rate, double seconds)
 {
     juce::AudioBuffer<float> buffer (channels, static_cast<int> (seconds * rate));

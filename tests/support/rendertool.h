@@ -77,6 +77,8 @@ struct refusal
 // "velloran-render: ..." holding `message`, and the folder holds the same
 // files afterwards (gtest expectations).
 void expectrefused (const scratch& s, const refusal& c);
+// The tool's --help names `limit` (a limit a refusal cites; a gtest expectation).
+void expecthelpnames (const scratch& s, const std::string& limit);
 
 // Writes `buffer` through JUCE's writer for the file's extension (wav, aiff, flac).
 bool writeaudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate, int bits);

@@ -59,6 +59,39 @@ void setintegercontainer (pcmlayout& l, int samplebytes)
     l.unsignedsamples = l.format == "WAV" && samplebytes == 1;
 }
 
+// What a chunk's reader tells the walk: read on, stop (every chunk wanted
+// has been read), or refuse the file.
+enum class walk
+{
+    on,
+    done,
+    refused
+};
+
+// Walks the chunks after the file's 12-byte header, up to the file's end or
+// `maxchunks`: `visit (header, position, size)` for each, `position` being
+// where its 8-byte header starts and `size` the size that header gives (big-
+// or little-endian). False when a visit refused the file.
+template <typename Visit>
+bool walkchunks (juce::FileInputStream& in, int64_t filesize, bool bigendian, Visit&& visit)
+{
+    int64_t position = 12;
+    for (int n = 0; n < maxchunks && position + 8 <= filesize; ++n)
+    {
+        uint8_t header[8];
+        if (! readat (in, position, header, 8))
+            break;
+        const int64_t size = bigendian ? big (header + 4, 4) : little (header + 4, 4);
+        const walk next = visit (header, position, size);
+        if (next == walk::refused)
+            return false;
+        if (next == walk::done)
+            break;
+        position += 8 + size + (size & 1);
+    }
+    return true;
+}
+
 // RF64's 64-bit data size (its ds64 chunk), limited to the int64 range: a
 // size of 2^63 or 2^64 - 1 claims more than any file holds, and the frames
 // really there are counted from the file.
@@ -74,27 +107,22 @@ std::optional<pcmlayout> readwav (juce::FileInputStream& in, int64_t filesize, b
     l.format = "WAV";
     int64_t rf64databytes = -1;
     bool gotformat = false, gotdata = false;
-    int64_t position = 12;
     uint8_t fmt[40] {};
     uint32_t fmtsize = 0;
-    for (int n = 0; n < maxchunks && position + 8 <= filesize && ! (gotformat && gotdata); ++n)
+    const bool walked = walkchunks (in, filesize, false, [&] (const uint8_t* header, int64_t position, int64_t size)
     {
-        uint8_t header[8];
-        if (! readat (in, position, header, 8))
-            break;
-        const int64_t size = little (header + 4, 4);
         if (is (header, "fmt ") && ! gotformat)
         {
             fmtsize = static_cast<uint32_t> (std::min<int64_t> (size, 40));
             if (fmtsize < 16 || ! readat (in, position + 8, fmt, static_cast<int> (fmtsize)))
-                return {};
+                return walk::refused;
             gotformat = true;
         }
         else if (is (header, "ds64") && rf64 && rf64databytes < 0)
         {
             uint8_t ds64[16];
             if (size < 16 || ! readat (in, position + 8, ds64, 16))
-                return {};
+                return walk::refused;
             rf64databytes = ds64datasize (ds64);
         }
         else if (is (header, "data") && ! gotdata)
@@ -104,11 +132,11 @@ std::optional<pcmlayout> readwav (juce::FileInputStream& in, int64_t filesize, b
             gotdata = true;
             // The data size of RF64 is in ds64; a chunk after the data is not looked for.
             if (rf64 && size == 0xffffffff)
-                break;
+                return walk::done;
         }
-        position += 8 + size + (size & 1);
-    }
-    if (! gotformat || ! gotdata)
+        return gotformat && gotdata ? walk::done : walk::on;
+    });
+    if (! walked || ! gotformat || ! gotdata)
         return {};
 
     const uint32_t formattag = little (fmt, 2);
@@ -157,25 +185,20 @@ std::optional<pcmlayout> readaiff (juce::FileInputStream& in, int64_t filesize, 
     bool gotcommon = false, gotdata = false;
     uint8_t comm[22] {};
     uint32_t commsize = 0;
-    int64_t position = 12;
-    for (int n = 0; n < maxchunks && position + 8 <= filesize && ! (gotcommon && gotdata); ++n)
+    const bool walked = walkchunks (in, filesize, true, [&] (const uint8_t* header, int64_t position, int64_t size)
     {
-        uint8_t header[8];
-        if (! readat (in, position, header, 8))
-            break;
-        const int64_t size = big (header + 4, 4);
         if (is (header, "COMM") && ! gotcommon)
         {
             commsize = static_cast<uint32_t> (std::min<int64_t> (size, 22));
             if (commsize < 18 || ! readat (in, position + 8, comm, static_cast<int> (commsize)))
-                return {};
+                return walk::refused;
             gotcommon = true;
         }
         else if (is (header, "SSND") && ! gotdata)
         {
             uint8_t ssnd[8];
             if (size < 8 || ! readat (in, position + 8, ssnd, 8))
-                return {};
+                return walk::refused;
             const int64_t offset = big (ssnd, 4);
             // The offset skips bytes inside the chunk; one beyond its end would
             // make whatever follows (or the header, for a reader that takes it
@@ -187,9 +210,9 @@ std::optional<pcmlayout> readaiff (juce::FileInputStream& in, int64_t filesize, 
             l.databytes = std::max<int64_t> (0, size - 8 - offset);
             gotdata = true;
         }
-        position += 8 + size + (size & 1);
-    }
-    if (! gotcommon || ! gotdata)
+        return gotcommon && gotdata ? walk::done : walk::on;
+    });
+    if (! walked || ! gotcommon || ! gotdata)
         return {};
 
     l.channels = static_cast<int> (big (comm, 2));
