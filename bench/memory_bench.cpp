@@ -21,7 +21,12 @@
 //   velloran_engine_mb the engine's own count (convolver impulsebytes +
 //                      fixedbytes)
 //   velloran_threads, zita_threads  threads of the child with the instance
+//   velloran_change_peak_mb, velloran_change_process_peak_mb
+//                      the same peaks once Length went on from 1.0 to 0.99
+//                      and the new impulse came into use (built while the old
+//                      one rang out: the instance's largest need)
 //   peak_over_zita_mb  velloran_peak_mb - zita_peak_mb
+//   change_peak_over_zita_mb  velloran_change_peak_mb - zita_peak_mb
 //   peak_reset         1 when the kernel let the children start their peak
 //                      over (else the peaks include the child's start-up)
 //
@@ -51,6 +56,29 @@ struct baseline
     }
 };
 
+// Length 1.0 to 0.99 (6.1 s to 6.0 s) on a settled instance: the new impulse
+// is built and switched in while the old one rings out, when the instance
+// needs the most memory. Paced blocks of noise until the new impulse is in
+// use and settled.
+bool changelength (VelloranAudioProcessor& p)
+{
+    const auto before = p.impulselength();
+    benchsupport::setnormalised (p, "length", 0.99f);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    benchsupport::pacer pace (static_cast<double> (block) / p.getSampleRate());
+    const auto end = benchsupport::wallnanos() + static_cast<int64_t> (60e9);
+    for (int64_t i = 0; p.impulselength() == before; ++i)
+    {
+        if (benchsupport::wallnanos() > end)
+            return false;
+        benchsupport::fillnoise (buffer, 0.1f, i);
+        pace.wait();
+        p.processBlock (buffer, midi);
+    }
+    return benchsupport::settle (p, 2, block, false);
+}
+
 benchsupport::figures velloranchild (const std::string& argument)
 {
     const int rate = std::stoi (argument);
@@ -64,6 +92,14 @@ benchsupport::figures velloranchild (const std::string& argument)
     }
     auto figures = before.figures();
     figures["engine_mb"] = static_cast<double> (p->engine().impulsebytes() + p->engine().fixedbytes()) / 1e6;
+    if (! changelength (*p))
+    {
+        std::fprintf (stderr, "velloran at %d Hz: the Length change never came into use\n", rate);
+        return {};
+    }
+    const auto changed = before.figures();
+    figures["change_peak_mb"] = changed.at ("peak_mb");
+    figures["change_process_peak_mb"] = changed.at ("process_peak_mb");
     return figures;
 }
 
@@ -112,7 +148,10 @@ void BM_memory_instance (benchmark::State& state)
         state.counters[std::string ("zita_") + key] = zita[key];
     }
     state.counters["velloran_engine_mb"] = velloran["engine_mb"];
+    state.counters["velloran_change_peak_mb"] = velloran["change_peak_mb"];
+    state.counters["velloran_change_process_peak_mb"] = velloran["change_process_peak_mb"];
     state.counters["peak_over_zita_mb"] = velloran["peak_mb"] - zita["peak_mb"];
+    state.counters["change_peak_over_zita_mb"] = velloran["change_peak_mb"] - zita["peak_mb"];
     state.counters["peak_reset"] = std::min (velloran["peak_reset"], zita["peak_reset"]);
 }
 } // namespace
