@@ -133,7 +133,7 @@ TEST (ProcessLifetimeChild, DestroysItsInstanceInAStaticDestructor)
 TEST (ProcessLifetimeChild, LoadsAndUnloadsTwentyTimes)
 {
     SKIP_UNLESS_CHILD();
-    long before = 0;
+    long before = 0, middle = 0;
     for (int cycle = 0; cycle < 23; ++cycle)
     {
         loaded plugin;
@@ -147,8 +147,10 @@ TEST (ProcessLifetimeChild, LoadsAndUnloadsTwentyTimes)
         // The first cycles load what stays for good (the C++ and X libraries' own state).
         if (cycle == 2)
             before = residentkilobytes();
+        if (cycle == 12)
+            middle = residentkilobytes();
     }
-    std::printf ("growth %ld\n", residentkilobytes() - before);
+    std::printf ("growth %ld %ld\n", middle - before, residentkilobytes() - middle);
 }
 
 // ---- the cases ----------------------------------------------------------------
@@ -172,7 +174,10 @@ TEST (ProcessLifetime, AHostQuitsWithAnInstanceAliveAndEndsNormally)
 // Twenty scans (load, init, create, activate, play, destroy, deinit, unload):
 // the process does not grow. (The memory an instance freed stayed with the C
 // library's heap, 1.1 to 1.5 MB a cycle, and the FFT plans were never
-// destroyed.)
+// destroyed.) A leak grows both halves of the twenty cycles; a cache of the C
+// library that fills once (a thread arena, cached thread stacks: a step of
+// some 6 MB in some runs, depending on how the threads met) lands in one half
+// at most, so the quieter half is what is compared.
 TEST (ProcessLifetime, LoadingAndUnloadingDoesNotGrowTheProcess)
 {
     REQUIRE_CLAP();
@@ -184,6 +189,7 @@ TEST (ProcessLifetime, LoadingAndUnloadingDoesNotGrowTheProcess)
     ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << output;
     const auto at = output.find ("growth ");
     ASSERT_NE (at, std::string::npos) << output;
-    const long growth = std::stol (output.substr (at + 7));
-    EXPECT_LT (growth, 2048) << "kB over 20 cycles";
+    long first = 0, second = 0;
+    ASSERT_EQ (std::sscanf (output.c_str() + at, "growth %ld %ld", &first, &second), 2) << output;
+    EXPECT_LT (std::min (first, second), 1024) << "kB over 10 cycles (the halves: " << first << " and " << second << " kB)";
 }
