@@ -4,6 +4,8 @@
 #include "source/binding/clapinstance.h"
 #include "source/binding/clapprograms.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -22,11 +24,24 @@ bool entryinit (const char*)
     return true;
 }
 
+// The last deinit gives the C library's free memory back to the system: by
+// now the instances and JUCE's shared state are gone, and what they freed
+// after the instances' own return would otherwise stay resident in the host
+// (a scanning host loads and unloads the plug-in many times).
 void entrydeinit()
 {
-    if (initcount.load() > 0)
-        --initcount;
+    if (initcount.load() > 0 && --initcount == 0)
+        malloc_trim (0);
 }
+
+// Made before every other static object of the module, so unmade after all
+// of them when a host unloads the plug-in: what their destructors freed (the
+// shared threads, the FFT plans) goes back to the system as well.
+struct returnatunload
+{
+    ~returnatunload() { malloc_trim (0); }
+};
+[[maybe_unused]] __attribute__ ((init_priority (101))) const returnatunload freememoryatunload {};
 
 uint32_t factorycount (const clap_plugin_factory*) { return 1; }
 
