@@ -142,6 +142,26 @@ TEST (ImpulseSwitch, OfflineRendersDoNotDependOnTheBlockSize)
         EXPECT_EQ (largestdifference (renderat (block), expected), 0.0f) << "block " << block;
 }
 
+// Three curve-slot changes close together: the third impulse takes over while
+// the first still rings and the second is current, so the first fades out
+// over 50 ms; the fourth, asked for within that fade, waits for its slot. It
+// takes over where the fade ends, at every block size. (It took over at the
+// first block start after the fade.)
+TEST (ImpulseSwitch, AnImpulseThatWaitsForASlotTakesOverAtTheSameSampleAtEveryBlockSize)
+{
+    const auto input = material (2 * static_cast<int> (rate));
+    const auto state = freshstate();
+    const auto renderat = [&] (int block)
+    {
+        VelloranAudioProcessor p;
+        load (p, state);
+        return render (p, input, block, { { 30001, "curve3", 1.0f }, { 50001, "curve3", 2.0f }, { 51001, "curve3", 4.0f } });
+    };
+    const auto expected = renderat (4096);
+    for (const int block : { 1, 7, 64, 1024, -3000 })
+        EXPECT_EQ (largestdifference (renderat (block), expected), 0.0f) << "block " << block;
+}
+
 // The host stays offline, the user changes Length, the host resets and renders
 // again: the render is that of a fresh instance with the new Length. (The edit
 // was heard only 0.5 s into the second render.)

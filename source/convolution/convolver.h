@@ -114,6 +114,10 @@ public:
     bool accepting() const;
     // Impulses active (current, ringing, fading); audio thread.
     int holding() const;
+    // Audio thread: while every slot holds an active impulse, the samples until
+    // the first of them goes (its fade ends, or it falls silent) and frees its
+    // slot for a newer impulse; -1 while a slot is not active.
+    int64_t samplesuntilfree() const;
     // Audio thread: samples of output still to come if the input stopped now:
     // the current impulse's length, or longer while an older, longer one rings.
     int64_t tailsamples() const;

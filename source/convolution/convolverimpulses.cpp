@@ -209,6 +209,20 @@ int convolver::holding() const
     return n;
 }
 
+int64_t convolver::samplesuntilfree() const
+{
+    if (holding() < slotcount)
+        return -1;
+    int64_t until = never;
+    for (const auto& s : slots)
+    {
+        until = std::min (until, s->silentat);
+        if (s->fadestart != never)
+            until = std::min (until, s->fadestart + fadelength);
+    }
+    return until == never ? -1 : std::max<int64_t> (0, until - now);
+}
+
 int64_t convolver::currentlength() const { return current >= 0 ? slots[static_cast<size_t> (current)]->engine.length : 0; }
 
 int64_t convolver::tailsamples() const

@@ -51,16 +51,20 @@ void VelloranAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     takeoverparametertargets();
     followtransport (samples);
     // Hosts may send blocks longer than announced: never past the buffers'
-    // size. Offline a debounced build falls due at its sample, where the block
-    // is split: the new impulse takes over there, whatever the host's blocks.
+    // size. Offline the block is split where a debounced build falls due, and
+    // where an impulse that waits for a slot gets one (an older one's fade
+    // ends): the new impulse takes over there, whatever the host's blocks.
     for (int start = 0; start < samples;)
     {
         int length = std::min (piecesize(), samples - start);
-        const int64_t due = offline ? builder.samplesuntildue() : -1;
-        if (due == 0 && start > 0)
-            beginpiece (offline);
-        else if (due > 0 && due < length)
-            length = static_cast<int> (due);
+        if (offline)
+        {
+            if (start > 0 && (builder.samplesuntildue() == 0 || convolution.samplesuntilfree() == 0))
+                beginpiece (offline);
+            for (const int64_t next : { builder.samplesuntildue(), convolution.samplesuntilfree() })
+                if (next > 0 && next < length)
+                    length = static_cast<int> (next);
+        }
         processpiece (buffer, start, length);
         builder.advance (length);
         start += length;
