@@ -100,6 +100,21 @@ juce::AudioBuffer<float> material (int samples)
     }
     return b;
 }
+// A fresh instance's state rendered offline with `changes` at blocks of 1, 7,
+// 64 and 1024 samples and of varying sizes: each the same as at 4096.
+void expectsameateveryblocksize (const juce::AudioBuffer<float>& input, std::initializer_list<change> changes)
+{
+    const auto state = freshstate();
+    const auto renderat = [&] (int block)
+    {
+        VelloranAudioProcessor p;
+        load (p, state);
+        return render (p, input, block, changes);
+    };
+    const auto expected = renderat (4096);
+    for (const int block : { 1, 7, 64, 1024, -3000 })
+        EXPECT_EQ (largestdifference (renderat (block), expected), 0.0f) << "block " << block;
+}
 } // namespace
 
 // A Length change on a sustained tone: the switch to the new impulse is no
@@ -129,17 +144,7 @@ TEST (ImpulseSwitch, ALengthChangeOnASustainedToneIsNoStep)
 // gives the same samples at every block size.
 TEST (ImpulseSwitch, OfflineRendersDoNotDependOnTheBlockSize)
 {
-    const auto input = material (4 * static_cast<int> (rate));
-    const auto state = freshstate();
-    const auto renderat = [&] (int block)
-    {
-        VelloranAudioProcessor p;
-        load (p, state);
-        return render (p, input, block, { { 30001, "length", 0.3f } });
-    };
-    const auto expected = renderat (4096);
-    for (const int block : { 1, 7, 64, 1024, -3000 })
-        EXPECT_EQ (largestdifference (renderat (block), expected), 0.0f) << "block " << block;
+    expectsameateveryblocksize (material (4 * static_cast<int> (rate)), { { 30001, "length", 0.3f } });
 }
 
 // Three curve-slot changes close together: the third impulse takes over while
@@ -149,17 +154,8 @@ TEST (ImpulseSwitch, OfflineRendersDoNotDependOnTheBlockSize)
 // first block start after the fade.)
 TEST (ImpulseSwitch, AnImpulseThatWaitsForASlotTakesOverAtTheSameSampleAtEveryBlockSize)
 {
-    const auto input = material (2 * static_cast<int> (rate));
-    const auto state = freshstate();
-    const auto renderat = [&] (int block)
-    {
-        VelloranAudioProcessor p;
-        load (p, state);
-        return render (p, input, block, { { 30001, "curve3", 1.0f }, { 50001, "curve3", 2.0f }, { 51001, "curve3", 4.0f } });
-    };
-    const auto expected = renderat (4096);
-    for (const int block : { 1, 7, 64, 1024, -3000 })
-        EXPECT_EQ (largestdifference (renderat (block), expected), 0.0f) << "block " << block;
+    expectsameateveryblocksize (material (2 * static_cast<int> (rate)),
+                                { { 30001, "curve3", 1.0f }, { 50001, "curve3", 2.0f }, { 51001, "curve3", 4.0f } });
 }
 
 // The host stays offline, the user changes Length, the host resets and renders
