@@ -17,28 +17,30 @@ void setnormalised (VelloranAudioProcessor& p, const juce::String& id, float nor
     p.apvts().getParameter (id)->setValueNotifyingHost (normalised);
 }
 
-bool settle (VelloranAudioProcessor& p, int channels, int block, bool, double extraseconds)
+bool playuntil (VelloranAudioProcessor& p, int channels, int block, const std::function<bool()>& done)
 {
     juce::AudioBuffer<float> buffer (channels, block);
     juce::MidiBuffer midi;
-    auto settled = [&] { return p.usingimpulse() && p.engine().holding() == 1 && ! p.engine().pending(); };
     const auto end = wallnanos() + static_cast<int64_t> (60e9);
     pacer pace (static_cast<double> (block) / p.getSampleRate());
-    while (! settled())
+    for (int64_t i = 0; ! done(); ++i)
     {
         if (wallnanos() > end)
             return false;
-        fillnoise (buffer, 0.1f, 1);
-        pace.wait();
-        p.processBlock (buffer, midi);
-    }
-    const int blocks = static_cast<int> (extraseconds * p.getSampleRate() / block) + 1;
-    for (int i = 0; i < blocks; ++i)
-    {
         fillnoise (buffer, 0.1f, i);
         pace.wait();
         p.processBlock (buffer, midi);
     }
+    return true;
+}
+
+bool settle (VelloranAudioProcessor& p, int channels, int block, bool, double extraseconds)
+{
+    if (! playuntil (p, channels, block, [&] { return p.usingimpulse() && p.engine().holding() == 1 && ! p.engine().pending(); }))
+        return false;
+    const int blocks = static_cast<int> (extraseconds * p.getSampleRate() / block) + 1;
+    int played = 0;
+    playuntil (p, channels, block, [&] { return played++ == blocks; });
     // Let the loader release what was let go.
     std::this_thread::sleep_for (std::chrono::milliseconds (100));
     return true;

@@ -10,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ void setnormalised (VelloranAudioProcessor& p, const juce::String& id, float nor
 // prepare and waitforimpulse, as the tests have them.
 using testsupport::prepare;
 using testsupport::waitforimpulse;
+// Processes paced blocks of noise until `done` holds; false if it does not
+// within 60 s.
+bool playuntil (VelloranAudioProcessor& p, int channels, int block, const std::function<bool()>& done);
 // Processes blocks until the impulse is in use, the engine holds only it (no
 // older impulse ringing out) and nothing is being prepared, then
 // `extraseconds` more.

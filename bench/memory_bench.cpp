@@ -64,19 +64,8 @@ bool changelength (VelloranAudioProcessor& p)
 {
     const auto before = p.impulselength();
     benchsupport::setnormalised (p, "length", 0.99f);
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::MidiBuffer midi;
-    benchsupport::pacer pace (static_cast<double> (block) / p.getSampleRate());
-    const auto end = benchsupport::wallnanos() + static_cast<int64_t> (60e9);
-    for (int64_t i = 0; p.impulselength() == before; ++i)
-    {
-        if (benchsupport::wallnanos() > end)
-            return false;
-        benchsupport::fillnoise (buffer, 0.1f, i);
-        pace.wait();
-        p.processBlock (buffer, midi);
-    }
-    return benchsupport::settle (p, 2, block, false);
+    return benchsupport::playuntil (p, 2, block, [&] { return p.impulselength() != before; })
+           && benchsupport::settle (p, 2, block, false);
 }
 
 benchsupport::figures velloranchild (const std::string& argument)
