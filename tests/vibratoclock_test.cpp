@@ -1,6 +1,7 @@
 // The vibrato follows the host's transport: a playback or a bounce from a
 // position sounds the same whatever the instance processed before, and a
 // render without a transport starts its cycle at 0.
+#include "source/processor/cyclesine.h"
 #include "source/processor/vibratoclock.h"
 #include "tests/support/difference.h"
 #include "tests/support/testsupport.h"
@@ -200,4 +201,23 @@ TEST (VibratoClock, PhaseOfAPositionIsWherePlayingOnLeadsTo)
         }
     }
     EXPECT_EQ (vibratoclock::phaseat (12345, 0.0, 48000), 0.0);
+}
+
+// The LFO's sine of a phase in cycles matches the library's over every phase
+// the vibrato gives it (its cycle plus a channel's offset of up to a quarter),
+// including the quarter points where the folding changes branch.
+TEST (VibratoClock, SineOfCyclesMatchesTheLibrarysSine)
+{
+    double worst = 0.0;
+    for (int i = 0; i <= 1000000; ++i)
+    {
+        const double cycles = 1.25 * i / 1000000.0;
+        worst = std::max (worst, std::abs (sineofcycles (cycles) - std::sin (juce::MathConstants<double>::twoPi * cycles)));
+    }
+    EXPECT_LT (worst, 1.0e-15);
+    for (double cycles : { 0.125, 0.375, 0.625, 0.875, 0.125 + 1.0e-17, 1.0 - 1.0e-16, 37.3 })
+        EXPECT_NEAR (sineofcycles (cycles), std::sin (juce::MathConstants<double>::twoPi * cycles), 1.0e-13) << cycles;
+    EXPECT_EQ (sineofcycles (0.0), 0.0);
+    EXPECT_EQ (sineofcycles (0.25), 1.0);
+    EXPECT_EQ (sineofcycles (0.75), -1.0);
 }

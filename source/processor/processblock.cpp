@@ -6,6 +6,7 @@
 
 #include "source/parameters/mappings.h"
 #include "source/parameters/parametertable.h"
+#include "source/processor/cyclesine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,13 +193,14 @@ void VelloranAudioProcessor::vibrato (const juce::AudioBuffer<float>& input, int
                 continue;
             }
             const double offset = channelcount > 1 ? c / lastchannel * 0.25 : 0.0;
-            const double s = std::sin (juce::MathConstants<double>::twoPi * (offset + vibratophase));
+            const double s = sineofcycles (offset + vibratophase);
             const double delay = (0.5 * s + 0.5) * d * 0.04 * (samplerate - 1);
+            // q > 0 (the delay stays under the line's length): truncation is the floor.
             const float q = static_cast<float> (samplerate + (vibratowritepos - delay));
-            const float below = std::floor (q);
-            const int i0 = wrap (static_cast<int> (below));
-            const int i1 = wrap (static_cast<int> (std::ceil (q)));
-            const float t = q - below;
+            const int whole = static_cast<int> (q);
+            const float t = q - static_cast<float> (whole);
+            const int i0 = wrap (whole);
+            const int i1 = t > 0.0f ? wrap (whole + 1) : i0;
             wetbuffer.setSample (c, i, (1.0f - t) * delayed (c, i0) + t * delayed (c, i1));
         }
     }
