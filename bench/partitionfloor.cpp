@@ -66,17 +66,18 @@ double partitionfloor (int rate, int64_t length, int channels)
         const int size = layout.levels[k].size;
         const auto& plan = plans.planfor (2 * size);
         const size_t stride = alignedstride (static_cast<size_t> (size + 1)), bins = static_cast<size_t> (size + 1);
-        alignedbuffer time, spectrum, acc, partitions;
+        alignedbuffer time, spectrum, acc, partitions, work;
         time.allocate (2 * static_cast<size_t> (size));
         spectrum.allocate (2 * stride);
         acc.allocate (2 * stride);
         partitions.allocate (2 * stride);
-        for (auto* b : { &time, &spectrum, &acc, &partitions })
+        work.allocate (plan.workfloats());
+        for (auto* b : { &time, &spectrum, &acc, &partitions, &work })
             b->clear();
         const double transforms = secondsper ([&]
         {
-            plan.toSpectrum (time.data(), spectrum.data(), spectrum.data() + stride);
-            plan.toTime (acc.data(), acc.data() + stride, time.data());
+            plan.toSpectrum (time.data(), work.data(), spectrum.data(), spectrum.data() + stride);
+            plan.toTime (acc.data(), acc.data() + stride, work.data(), time.data());
         });
         const double product = secondsper ([&]
         {

@@ -2,6 +2,7 @@
 // partition jobs (inline or on the partition threads) and the sum of the
 // impulses' outputs.
 #include "source/convolution/convolverparts.h"
+#include "source/convolution/widesimd.h"
 
 #include "framework/monotonic.h"
 
@@ -11,17 +12,6 @@
 #include <thread>
 
 using namespace convolverparts;
-
-// The multiply-add loops below are most of the engine's own time. Built twice,
-// for AVX2 and for the baseline, the one the processor has chosen at load.
-// Without FMA: each element sees the same operations in the same order, so
-// both give the same bits.
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(__SANITIZE_ADDRESS__) \
-    && ! defined(__SANITIZE_THREAD__)
-#define VELLORAN_WIDE __attribute__ ((target_clones ("avx2", "default")))
-#else
-#define VELLORAN_WIDE
-#endif
 
 namespace
 {
@@ -251,6 +241,7 @@ void convolver::runjob (level& l)
     float* time = l.scratch.data();
     float* accre = time + 2 * size;
     float* accim = accre + stride;
+    float* work = accim + stride;
     const auto channelcount = static_cast<size_t> (channels);
 
     for (size_t s = 0; s < static_cast<size_t> (slotcount); ++s)
@@ -276,7 +267,7 @@ void convolver::runjob (level& l)
                 if (hears)
                 {
                     window (input, from, to, j.start, j.end, j.rampin, time);
-                    l.plan->toSpectrum (time, history, history + stride);
+                    l.plan->toSpectrum (time, work, history, history + stride);
                 }
                 p.live[newest] = hears ? 1 : 0;
                 // Entries older than the impulse's start: none heard it.
@@ -299,7 +290,7 @@ void convolver::runjob (level& l)
             uint32_t written = 0;
             if (any)
             {
-                l.plan->toTime (accre, accim, time);
+                l.plan->toTime (accre, accim, work, time);
                 std::copy_n (time + size, size, chunk);
                 written = j.generation;
             }

@@ -1,6 +1,7 @@
 #include "source/convolution/fftplans.h"
 
 #include "source/convolution/alignedbuffer.h"
+#include "source/convolution/widesimd.h"
 
 #include <dlfcn.h>
 
@@ -32,6 +33,27 @@ void keepfftwloaded()
     static_cast<void> (kept);
 }
 
+// Interleaved bins into split ones, and back.
+VELLORAN_WIDE void splitbins (const float* __restrict bins, float* __restrict re, float* __restrict im, size_t count)
+{
+    for (size_t b = 0; b < count; ++b)
+    {
+        re[b] = bins[2 * b];
+        im[b] = bins[2 * b + 1];
+    }
+}
+
+VELLORAN_WIDE void joinbins (const float* __restrict re, const float* __restrict im, float* __restrict bins, size_t count)
+{
+    for (size_t b = 0; b < count; ++b)
+    {
+        bins[2 * b] = re[b];
+        bins[2 * b + 1] = im[b];
+    }
+}
+
+size_t bincount (int points) { return static_cast<size_t> (points / 2 + 1); }
+
 fftplan makeplan (int points)
 {
     // Estimated plans: made at once, and the same algorithm in every process, so
@@ -39,22 +61,32 @@ fftplan makeplan (int points)
     // pick by timing, and different algorithms round differently). Measuring
     // would also take seconds per size at the first prepare.
     const unsigned flags = FFTW_ESTIMATE;
-    const auto bins = alignedstride (static_cast<size_t> (points / 2 + 1));
-    // New-array execution needs the same distance between the real and the
-    // imaginary parts as at planning: every spectrum is laid out this way.
-    alignedbuffer time, spectrum;
-    time.allocate (static_cast<size_t> (points));
-    spectrum.allocate (2 * bins);
-    float* re = spectrum.data();
-    float* im = re + bins;
-    fftwf_iodim dimension { points, 1, 1 };
     fftplan plan;
     plan.points = points;
-    plan.forward = fftwf_plan_guru_split_dft_r2c (1, &dimension, 0, nullptr, time.data(), re, im, flags);
-    plan.inverse = fftwf_plan_guru_split_dft_c2r (1, &dimension, 0, nullptr, re, im, time.data(), flags | FFTW_DESTROY_INPUT);
+    // New-array execution needs arrays aligned as at planning, out of place.
+    alignedbuffer time, work;
+    time.allocate (static_cast<size_t> (points));
+    work.allocate (plan.workfloats());
+    auto* bins = reinterpret_cast<fftwf_complex*> (work.data());
+    plan.forward = fftwf_plan_dft_r2c_1d (points, time.data(), bins, flags);
+    plan.inverse = fftwf_plan_dft_c2r_1d (points, bins, time.data(), flags | FFTW_DESTROY_INPUT);
     return plan;
 }
 } // namespace
+
+size_t fftplan::workfloats() const { return 2 * alignedstride (bincount (points)); }
+
+void fftplan::toSpectrum (const float* time, float* work, float* re, float* im) const
+{
+    fftwf_execute_dft_r2c (forward, const_cast<float*> (time), reinterpret_cast<fftwf_complex*> (work));
+    splitbins (work, re, im, bincount (points));
+}
+
+void fftplan::toTime (const float* re, const float* im, float* work, float* time) const
+{
+    joinbins (re, im, work, bincount (points));
+    fftwf_execute_dft_c2r (inverse, reinterpret_cast<fftwf_complex*> (work), time);
+}
 
 fftplans::fftplans() { keepfftwloaded(); }
 

@@ -1,8 +1,11 @@
 #pragma once
-// FFTW plans for the real transforms of the partitioned convolution, in split
-// format (separate real and imaginary arrays, n/2 + 1 bins for n points; the
-// imaginary part of every spectrum follows its real part at `alignedstride`
-// (n/2 + 1) floats, the layout the plans are made for).
+// FFTW plans for the real transforms of the partitioned convolution. The
+// spectra are kept in split format (separate real and imaginary arrays, n/2 + 1
+// bins for n points; the imaginary part of every spectrum follows its real
+// part at `alignedstride` (n/2 + 1) floats), the layout the multiply-adds run
+// fastest on. FFTW transforms interleaved bins: its estimated plans for them
+// are 1.2 to 2 times as fast as for split bins, the copy between the layouts
+// included. The bins pass through a work buffer of the caller's.
 //
 // The plans live in one `fftplans` that every convolver of the process holds
 // (framework/sharedpool.h): made once per size, destroyed with the last
@@ -13,18 +16,22 @@
 // and the partition threads share them.
 #include <fftw3.h>
 
+#include <cstddef>
 #include <map>
 #include <memory>
 
 struct fftplan
 {
     int points = 0;
-    fftwf_plan forward = nullptr;  // points reals -> points / 2 + 1 split bins
+    fftwf_plan forward = nullptr;  // points reals -> points / 2 + 1 interleaved bins
     fftwf_plan inverse = nullptr;  // the reverse, unnormalised (scaled by points)
 
-    void toSpectrum (float* time, float* re, float* im) const { fftwf_execute_split_dft_r2c (forward, time, re, im); }
-    // Destroys the bins.
-    void toTime (float* re, float* im, float* time) const { fftwf_execute_split_dft_c2r (inverse, re, im, time); }
+    // Floats of the work buffer both transforms take: aligned as alignedbuffer's.
+    size_t workfloats() const;
+    // `points` reals into the split bins `re`, `im`.
+    void toSpectrum (const float* time, float* work, float* re, float* im) const;
+    // Split bins back into `points` reals.
+    void toTime (const float* re, const float* im, float* work, float* time) const;
 };
 
 class fftplans

@@ -60,8 +60,12 @@ void impulseengine::build (const partitionlayout& layout, const std::vector<cons
     size_t largest = 0;
     for (const auto& level : layout.levels)
         largest = std::max (largest, static_cast<size_t> (level.size));
-    alignedbuffer time;
+    size_t workfloats = 0;
+    for (const auto* plan : plans)
+        workfloats = std::max (workfloats, plan->workfloats());
+    alignedbuffer time, work;
     time.allocate (2 * largest);
+    work.allocate (workfloats);
 
     float* next = storage.data();
     uint8_t* nextflag = flags.data();
@@ -105,7 +109,7 @@ void impulseengine::build (const partitionlayout& layout, const std::vector<cons
                 for (int s = 0; s < taken; ++s)
                     time.data()[s] = taps[i][first + s] * scale;
                 float* re = p.spectra + static_cast<size_t> (j) * spectrum;
-                plans[k]->toSpectrum (time.data(), re, re + strides[k]);
+                plans[k]->toSpectrum (time.data(), work.data(), re, re + strides[k]);
             }
         }
     }
