@@ -333,7 +333,6 @@ private:
     void startifprepared (bool offline, bool replaceready);
     void settleforoffline();
     void resetsignal();
-    float delayed (int channel, int index) const;
     void tracktempo();
     void takeoverparametertargets();
     void followtransport (int samples);
@@ -343,6 +342,8 @@ private:
     std::atomic<bool> retellpending { false };
     void silencenonfinite (juce::AudioBuffer<float>& buffer);
     void vibrato (const juce::AudioBuffer<float>& input, int start, int length);
+    void sweepvibrato (int length);
+    void vibratochannel (const float* in, int channel, int firstpos, int firstfill, int length);
     void shimmer (int length, bool assigned);
     void convolve (int length, bool assigned);
     void mix (juce::AudioBuffer<float>& buffer, int start, int length);
@@ -366,7 +367,10 @@ private:
     // Samples written into the delay line since the last reset (at most its length).
     int vibratofill = 0;
     double vibratophase = 0.0;
+    // The excursion swept towards the depth's (one for every channel).
     functions::dampendvalue vibratodamper;
+    // Per sample of the piece: the swept excursion and the cycle.
+    std::vector<double> vibratosweeps, vibratocycles;
     // Sets the vibrato's phase from the host's transport position.
     vibratoclock vibratotime;
 

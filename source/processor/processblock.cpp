@@ -149,15 +149,28 @@ void VelloranAudioProcessor::processpiece (juce::AudioBuffer<float>& buffer, int
     mix (buffer, start, length);
 }
 
+// The delay line's positions wrap at its length, one second. Every position
+// asked for stays under twice that (the largest excursion delays by one
+// second), where one subtraction wraps.
+static int wrapline (int index, int length)
+{
+    return index < length ? index : (index < 2 * length ? index - length : index % length);
+}
+
+// The vibrato in two passes: what every channel shares (the ramps, the swept
+// excursion, the cycle) per sample, then each channel's line on its own.
 void VelloranAudioProcessor::vibrato (const juce::AudioBuffer<float>& input, int start, int length)
+{
+    const int firstpos = vibratowritepos, firstfill = vibratofill;
+    sweepvibrato (length);
+    for (int c = 0; c < channelcount; ++c)
+        vibratochannel (input.getReadPointer (c, start), c, firstpos, firstfill, length);
+}
+
+void VelloranAudioProcessor::sweepvibrato (int length)
 {
     auto& depthramp = pots[paramindex::depth].smoothed;
     auto& speedramp = pots[paramindex::speed].smoothed;
-    const float lastchannel = static_cast<float> (channelcount - 1);
-    // Positions in the line: the reads below stay under twice its length (the
-    // largest excursion delays by one second), where one subtraction wraps.
-    const auto wrap = [this] (int index)
-    { return index < samplerate ? index : (index < 2 * samplerate ? index - samplerate : index % samplerate); };
     float depth = -1.0f, speed = -1.0f;
     double f = 0.0, excursion = 0.0;
     for (int i = 0; i < length; ++i)
@@ -173,46 +186,52 @@ void VelloranAudioProcessor::vibrato (const juce::AudioBuffer<float>& input, int
             f = vibratoclock::frequency (speed);
             excursion = vibratoclock::excursion (depth, f);
         }
-        vibratowritepos = wrap (vibratowritepos + 1);
+        vibratowritepos = wrapline (vibratowritepos + 1, samplerate);
         vibratofill = std::min (vibratofill + 1, samplerate);
         // The step is far below one cycle: the phase wraps at most once a cycle.
         vibratophase += f / samplerate;
         if (vibratophase >= 1.0)
             vibratophase = std::fmod (vibratophase, 1.0);
-
-        for (int c = 0; c < channelcount; ++c)
-        {
-            // Finite (silencenonfinite) but perhaps huge: limited, so that the
-            // vibrato, the pitch shifter and the convolution stay finite.
-            const float in = std::clamp (input.getSample (c, start + i), -wetinputlimit, wetinputlimit);
-            delaybuffer.setSample (c, vibratowritepos, in);
-            const double d = vibratodamper.nextvalue (excursion, c);
-            if (d <= 1e-10)
-            {
-                wetbuffer.setSample (c, i, in);
-                continue;
-            }
-            const double offset = channelcount > 1 ? c / lastchannel * 0.25 : 0.0;
-            const double s = sineofcycles (offset + vibratophase);
-            const double delay = (0.5 * s + 0.5) * d * 0.04 * (samplerate - 1);
-            // q > 0 (the delay stays under the line's length): truncation is the floor.
-            const float q = static_cast<float> (samplerate + (vibratowritepos - delay));
-            const int whole = static_cast<int> (q);
-            const float t = q - static_cast<float> (whole);
-            const int i0 = wrap (whole);
-            const int i1 = t > 0.0f ? wrap (whole + 1) : i0;
-            wetbuffer.setSample (c, i, (1.0f - t) * delayed (c, i0) + t * delayed (c, i1));
-        }
+        vibratosweeps[static_cast<size_t> (i)] = vibratodamper.nextvalue (excursion, 0);
+        vibratocycles[static_cast<size_t> (i)] = vibratophase;
     }
 }
 
-// The delay line's sample at `index`; silence where nothing has been written
-// since the last reset (the line is never cleared on the audio thread).
-float VelloranAudioProcessor::delayed (int channel, int index) const
+void VelloranAudioProcessor::vibratochannel (const float* in, int c, int firstpos, int firstfill, int length)
 {
-    if (vibratofill < samplerate && (vibratowritepos - index + samplerate) % samplerate >= vibratofill)
-        return 0.0f;
-    return delaybuffer.getSample (channel, index);
+    float* line = delaybuffer.getWritePointer (c);
+    float* wet = wetbuffer.getWritePointer (c);
+    // Channels sweep a quarter cycle apart from the first to the last.
+    const double offset = channelcount > 1 ? c / static_cast<float> (channelcount - 1) * 0.25 : 0.0;
+    // Silence where nothing has been written since the last reset (the line is
+    // never cleared on the audio thread).
+    const auto tap = [&] (int index, int pos, int fill)
+    { return fill < samplerate && (pos - index + samplerate) % samplerate >= fill ? 0.0f : line[index]; };
+    int pos = firstpos, fill = firstfill;
+    for (int i = 0; i < length; ++i)
+    {
+        pos = wrapline (pos + 1, samplerate);
+        fill = std::min (fill + 1, samplerate);
+        // Finite (silencenonfinite) but perhaps huge: limited, so that the
+        // vibrato, the pitch shifter and the convolution stay finite.
+        const float x = std::clamp (in[i], -wetinputlimit, wetinputlimit);
+        line[pos] = x;
+        const double d = vibratosweeps[static_cast<size_t> (i)];
+        if (d <= 1e-10)
+        {
+            wet[i] = x;
+            continue;
+        }
+        const double s = sineofcycles (offset + vibratocycles[static_cast<size_t> (i)]);
+        const double delay = (0.5 * s + 0.5) * d * 0.04 * (samplerate - 1);
+        // q > 0 (the delay stays under the line's length): truncation is the floor.
+        const float q = static_cast<float> (samplerate + (pos - delay));
+        const int whole = static_cast<int> (q);
+        const float t = q - static_cast<float> (whole);
+        const int i0 = wrapline (whole, samplerate);
+        const int i1 = t > 0.0f ? wrapline (whole + 1, samplerate) : i0;
+        wet[i] = (1.0f - t) * tap (i0, pos, fill) + t * tap (i1, pos, fill);
+    }
 }
 
 void VelloranAudioProcessor::shimmer (int length, bool assigned)

@@ -46,7 +46,9 @@ void VelloranAudioProcessor::reseteverything()
         pot.smoothed.setCurrentAndTargetValue (pot.target);
     }
 
-    vibratodamper.reset (0.0, 0.2, -1.0, samplerate, channelcount);
+    vibratodamper.reset (0.0, 0.2, -1.0, samplerate, 1);
+    vibratosweeps.assign (static_cast<size_t> (piecesize()), 0.0);
+    vibratocycles.assign (static_cast<size_t> (piecesize()), 0.0);
     vibratotime.forget();
     delaybuffer.setSize (channelcount, samplerate, false, true, false);
     delaybuffer.clear();
