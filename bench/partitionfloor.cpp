@@ -41,7 +41,7 @@ void multiplyadd (float* __restrict accre, float* __restrict accim, const float*
 }
 } // namespace
 
-double partitionfloor (int rate, int64_t length, int channels)
+double partitionfloor (int rate, int64_t length, int channels, int below)
 {
     const auto layout = partitionlayout::make (rate);
     fftplans plans;
@@ -61,9 +61,9 @@ double partitionfloor (int rate, int64_t length, int channels)
     for (size_t k = 0; k < layout.levels.size(); ++k)
     {
         const int count = layout.count (k, length);
-        if (count == 0)
-            continue;
         const int size = layout.levels[k].size;
+        if (count == 0 || (below > 0 && size >= below))
+            continue;
         const auto& plan = plans.planfor (2 * size);
         const size_t stride = alignedstride (static_cast<size_t> (size + 1)), bins = static_cast<size_t> (size + 1);
         alignedbuffer time, spectrum, acc, partitions, work;

@@ -11,6 +11,7 @@
 namespace benchsupport
 {
 // CPU seconds per audio second of that work, for an impulse of `length`
-// samples on `channels` channels at `rate`.
-double partitionfloor (int rate, int64_t length, int channels);
+// samples on `channels` channels at `rate`; with `below` > 0, of the head and
+// the levels whose partitions are shorter than `below` samples only.
+double partitionfloor (int rate, int64_t length, int channels, int below = 0);
 } // namespace benchsupport

@@ -25,6 +25,9 @@
 //                threads, anything else awake)
 //   vs_zita      rtf / the rtf of BM_plugin_zita with the same arguments in
 //                this run (>= 1: at least as fast as zita-convolver)
+//   vs_zita_paired, paired_lo, paired_hi   after the run: zita and the
+//                plug-in alternate in 5 pairs of 2 s paced runs; the median,
+//                lowest and highest of the pairs' rtf ratios (see pairing)
 //   rtf_audio    audio seconds / CPU seconds of the callbacks alone
 //   max_us, p999_us, worst_pct, p999_pct   worst and 99.9th-percentile callback
 //                (wall) and both against the period (budget_us)
@@ -42,9 +45,13 @@
 //                taps alone, one thread, nothing else)
 //   floor_pct    100 x rtf / floor_rtf: the share of the process's CPU that is
 //                that work (the rest is threads, copies and bookkeeping)
+//   floor_small_pct  the share of the floor that is the head's taps and the
+//                partitions shorter than the block: the zero-latency work of
+//                small blocks, which zita-convolver (smallest partition: the
+//                block, one block of latency) does not do
 // Memory: velloran_bench_memory (per instance, each in a fresh process).
 //
-// Run (10-15 s of audio per case plus its set-up, about 5 min in all):
+// Run (10-15 s of audio per case, 20 s of pairs and the set-up, about 10 min in all):
 //   build/bench/velloran_bench_plugin
 //   build/bench/velloran_bench_plugin --benchmark_filter='block:256/rt:0'
 #include "bench/benchsupport.h"
@@ -75,11 +82,18 @@ std::string keyof (const caseargs& a)
     return std::to_string (a.block) + "/" + std::to_string (a.realtime) + "/" + std::to_string (a.announced);
 }
 
+// zita-convolver on a decaying-noise impulse as long as the hall's.
+bool startzita (benchsupport::zitastereo& zita, const caseargs& a)
+{
+    return zita.start (benchsupport::decayingnoise (2, static_cast<int> (std::round (benchsupport::hallseconds * rate))), a.block,
+                       a.realtime);
+}
+
 void BM_plugin_zita (benchmark::State& state)
 {
     const auto a = argsof (state);
     benchsupport::zitastereo zita;
-    if (! zita.start (benchsupport::decayingnoise (2, static_cast<int> (std::round (benchsupport::hallseconds * rate))), a.block, a.realtime))
+    if (! startzita (zita, a))
     {
         state.SkipWithError ("zita-convolver refused the configuration");
         return;
@@ -93,6 +107,36 @@ void BM_plugin_zita (benchmark::State& state)
     state.counters["late"] = zita.late;
     state.counters["fifo"] = priority.active ? 1 : 0;
     benchsupport::recordzita (state, keyof (a));
+}
+
+// The plug-in and zita-convolver in alternation: `pairs` times a paced run of
+// zita, then one of the plug-in, `pairseconds` each, on the same noise. The
+// load of a shared machine changes over seconds; the two runs of a pair meet
+// the same, so the median of the pairs' ratios moves less between runs of the
+// benchmark than the ratio of the two long runs does.
+struct pairing
+{
+    static constexpr int pairs = 5;
+    static constexpr double pairseconds = 2.0;
+    double median = 0.0, lowest = 0.0, highest = 0.0;
+};
+
+template <typename Fill, typename Plugin>
+pairing pairwithzita (benchsupport::zitastereo& zita, const caseargs& a, juce::AudioBuffer<float>& buffer, Fill&& fill,
+                      Plugin&& plugin)
+{
+    const double period = static_cast<double> (a.block) / rate;
+    const auto callbacks = static_cast<int64_t> (pairing::pairseconds / period);
+    std::vector<double> ratios;
+    for (int i = 0; i < pairing::pairs; ++i)
+    {
+        const auto z = benchsupport::pacedloop (callbacks, period, period, fill,
+                                                [&] { zita.process (buffer.getArrayOfWritePointers()); });
+        const auto v = benchsupport::pacedloop (callbacks, period, period, fill, plugin);
+        ratios.push_back (v.at ("rtf") / z.at ("rtf"));
+    }
+    std::sort (ratios.begin(), ratios.end());
+    return { ratios[ratios.size() / 2], ratios.front(), ratios.back() };
 }
 
 void BM_plugin (benchmark::State& state)
@@ -111,16 +155,26 @@ void BM_plugin (benchmark::State& state)
     benchsupport::noiseblocks noise (2, rate);
     const auto late0 = p->engine().latejobs();
     const int builds0 = p->impulses().buildsstarted.load();
-    benchsupport::pacedrun (state, static_cast<double> (a.block) / rate, static_cast<double> (a.block) / rate,
-                            [&] { noise.copynext (buffer.getArrayOfWritePointers(), a.block); },
-                            [&] { p->processBlock (buffer, midi); });
+    const auto fill = [&] { noise.copynext (buffer.getArrayOfWritePointers(), a.block); };
+    const auto plugin = [&] { p->processBlock (buffer, midi); };
+    benchsupport::pacedrun (state, static_cast<double> (a.block) / rate, static_cast<double> (a.block) / rate, fill, plugin);
     state.counters["late"] = static_cast<double> (p->engine().latejobs() - late0);
     state.counters["builds"] = p->impulses().buildsstarted.load() - builds0;
+    // zita's threads set their own scheduling (zitastereo.h).
+    benchsupport::zitastereo zita;
+    if (startzita (zita, a))
+    {
+        const auto paired = pairwithzita (zita, a, buffer, fill, plugin);
+        state.counters["vs_zita_paired"] = paired.median;
+        state.counters["paired_lo"] = paired.lowest;
+        state.counters["paired_hi"] = paired.highest;
+    }
     state.counters["fifo"] = priority.active ? 1 : 0;
     benchsupport::comparewithzita (state, keyof (a));
     const double floorrtf = 1.0 / benchsupport::partitionfloor (rate, p->engine().currentlength(), 2);
     state.counters["floor_rtf"] = floorrtf;
     state.counters["floor_pct"] = 100.0 * state.counters["rtf"] / floorrtf;
+    state.counters["floor_small_pct"] = 100.0 * benchsupport::partitionfloor (rate, p->engine().currentlength(), 2, a.block) * floorrtf;
 }
 } // namespace
 
