@@ -88,7 +88,7 @@ void convolver::prepare (int samplerate, int piece, int channelcount, int groupc
         l->index = k;
         l->owner = this;
         l->stride = alignedstride (static_cast<size_t> (l->spec.size + 1));
-        l->scratch.allocate (2 * static_cast<size_t> (l->spec.size) + 2 * l->stride + l->plan->workfloats());
+        l->scratch.allocate (l->plan->workfloats() + 2 * l->stride);
         l->pooljob.work = runjobon;
         l->pooljob.context = l.get();
         fixed += l->scratch.bytes();

@@ -150,6 +150,8 @@ private:
     void finishjob (level& l);
     static void runjobon (void* context);
     void runjob (level& l);
+    void listen (const level& l, size_t slotindex, size_t channel, float* time, float* work) const;
+    bool accumulate (const level& l, size_t slotindex, size_t channel, float* accre, float* accim) const;
     void segment (float* const* outputs, int offset, int64_t t, int n);
     void addslot (const slot& s, float* out, int channel, int64_t t, int n);
     // The input `input` heard over [from, to) by an impulse that hears from

@@ -231,72 +231,100 @@ void convolver::window (size_t input, int64_t from, int64_t to, int64_t start, i
 // impulse that hears it, the sum of products with the impulse's partitions, and
 // the inverse transform into the output period it is due for. History entries
 // of blocks that ended before the impulse's start (a reset) are left out.
+//
+// The level's scratch is a time buffer (also the inverse transform's work)
+// and the accumulated bins (also the forward transforms' work, which all come
+// before the first product).
 void convolver::runjob (level& l)
 {
     const int size = l.spec.size;
     const int64_t q = l.jobblock;
-    const int64_t to = q * size, from = to - 2 * static_cast<int64_t> (size);
     const auto parity = static_cast<size_t> ((q + l.spec.lead - 1) & 1);
-    const size_t stride = l.stride, spectrum = 2 * stride, bins = static_cast<size_t> (size + 1);
+    const size_t stride = l.stride;
     float* time = l.scratch.data();
-    float* accre = time + 2 * size;
+    float* accre = time + l.plan->workfloats();
     float* accim = accre + stride;
-    float* work = accim + stride;
-    const auto channelcount = static_cast<size_t> (channels);
 
     for (size_t s = 0; s < static_cast<size_t> (slotcount); ++s)
     {
         const auto& j = l.job[s];
         if (j.engine == nullptr)
             continue;
-        for (size_t c = 0; c < channelcount; ++c)
+        for (size_t c = 0; c < static_cast<size_t> (channels); ++c)
         {
             float* chunk = j.engine->chunk (l.index, c, parity);
             if (chunk == nullptr)
                 continue;
-            bool any = false;
-            for (int g = 0; g < groups; ++g)
-            {
-                const auto input = static_cast<size_t> (g) * channelcount + c;
-                const auto& p = j.engine->at (input, l.index);
-                if (p.count == 0)
-                    continue;
-                const auto newest = static_cast<int> (q % p.count);
-                float* history = p.history + static_cast<size_t> (newest) * spectrum;
-                const bool hears = std::max ({ from, j.start, int64_t { 0 } }) < std::min (to, heardto (j.end));
-                if (hears)
-                {
-                    window (input, from, to, j.start, j.end, j.rampin, time);
-                    l.plan->toSpectrum (time, work, history, history + stride);
-                }
-                p.live[newest] = hears ? 1 : 0;
-                // Entries older than the impulse's start: none heard it.
-                const int usable = static_cast<int> (std::min<int64_t> (p.count, (to - j.start + size - 1) / size));
-                for (int k = 0; k < usable; ++k)
-                {
-                    const int h = (newest - k + p.count) % p.count;
-                    if (p.live[h] == 0)
-                        continue;
-                    if (! any)
-                    {
-                        std::fill_n (accre, spectrum, 0.0f);
-                        any = true;
-                    }
-                    const float* x = p.history + static_cast<size_t> (h) * spectrum;
-                    const float* w = p.spectra + static_cast<size_t> (k) * spectrum;
-                    multiplyadd (accre, accim, x, x + stride, w, w + stride, bins);
-                }
-            }
+            listen (l, s, c, time, accre);
             uint32_t written = 0;
-            if (any)
+            if (accumulate (l, s, c, accre, accim))
             {
-                l.plan->toTime (accre, accim, work, time);
-                std::copy_n (time + size, size, chunk);
+                l.plan->toTime (accre, accim, time, accre);
+                std::copy_n (accre + size, size, chunk);
                 written = j.generation;
             }
             j.engine->setchunkgeneration (l.index, c, parity, written);
         }
     }
+}
+
+// The job's input block, as the impulse in slot `slotindex` heard it on channel c of every
+// group, into the newest entry of its history.
+void convolver::listen (const level& l, size_t slotindex, size_t c, float* time, float* work) const
+{
+    const auto& j = l.job[slotindex];
+    const int64_t to = l.jobblock * l.spec.size, from = to - 2 * static_cast<int64_t> (l.spec.size);
+    const bool hears = std::max ({ from, j.start, int64_t { 0 } }) < std::min (to, heardto (j.end));
+    for (int g = 0; g < groups; ++g)
+    {
+        const auto input = static_cast<size_t> (g * channels) + c;
+        const auto& p = j.engine->at (input, l.index);
+        if (p.count == 0)
+            continue;
+        const auto newest = static_cast<int> (l.jobblock % p.count);
+        if (hears)
+        {
+            float* history = p.history + static_cast<size_t> (newest) * 2 * l.stride;
+            window (input, from, to, j.start, j.end, j.rampin, time);
+            l.plan->toSpectrum (time, work, history, history + l.stride);
+        }
+        p.live[newest] = hears ? 1 : 0;
+    }
+}
+
+// The products of channel c's history entries with the impulse's partitions,
+// summed over the groups; false when no entry holds signal.
+bool convolver::accumulate (const level& l, size_t slotindex, size_t c, float* accre, float* accim) const
+{
+    const auto& j = l.job[slotindex];
+    const int size = l.spec.size;
+    const int64_t to = l.jobblock * size;
+    const size_t spectrum = 2 * l.stride, bins = static_cast<size_t> (size + 1);
+    bool any = false;
+    for (int g = 0; g < groups; ++g)
+    {
+        const auto& p = j.engine->at (static_cast<size_t> (g * channels) + c, l.index);
+        if (p.count == 0)
+            continue;
+        const auto newest = static_cast<int> (l.jobblock % p.count);
+        // Entries older than the impulse's start: none heard it.
+        const int usable = static_cast<int> (std::min<int64_t> (p.count, (to - j.start + size - 1) / size));
+        for (int k = 0; k < usable; ++k)
+        {
+            const int h = (newest - k + p.count) % p.count;
+            if (p.live[h] == 0)
+                continue;
+            if (! any)
+            {
+                std::fill_n (accre, spectrum, 0.0f);
+                any = true;
+            }
+            const float* x = p.history + static_cast<size_t> (h) * spectrum;
+            const float* w = p.spectra + static_cast<size_t> (k) * spectrum;
+            multiplyadd (accre, accim, x, x + l.stride, w, w + l.stride, bins);
+        }
+    }
+    return any;
 }
 
 void convolver::segment (float* const* out, int offset, int64_t t, int n)

@@ -43,7 +43,8 @@ struct convolver::level
     partitionlevel spec;
     const fftplan* plan = nullptr;
     size_t index = 0;
-    // Job scratch: a time buffer of 2 x size, then the accumulated bins.
+    // Job scratch: a time buffer of the plan's work size (2 x size and a
+    // little more), then the accumulated bins (see runjob).
     alignedbuffer scratch;
     size_t stride = 0;
 

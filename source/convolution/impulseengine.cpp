@@ -57,15 +57,6 @@ void impulseengine::build (const partitionlayout& layout, const std::vector<cons
     generations = std::make_unique<std::atomic<uint32_t>[]> (levelcount * channelcount * 2);
     for (size_t i = 0; i < levelcount * channelcount * 2; ++i)
         generations[i].store (0, std::memory_order_relaxed);
-    size_t largest = 0;
-    for (const auto& level : layout.levels)
-        largest = std::max (largest, static_cast<size_t> (level.size));
-    size_t workfloats = 0;
-    for (const auto* plan : plans)
-        workfloats = std::max (workfloats, plan->workfloats());
-    alignedbuffer time, work;
-    time.allocate (2 * largest);
-    work.allocate (workfloats);
 
     float* next = storage.data();
     uint8_t* nextflag = flags.data();
@@ -100,16 +91,20 @@ void impulseengine::build (const partitionlayout& layout, const std::vector<cons
             next += 2 * static_cast<size_t> (p.count) * spectrum;
             nextflag += p.count;
 
+            // Each partition's samples (zero-padded) go where its spectrum will
+            // be, and the first history entry, which nothing reads before a job
+            // has written it, takes the transform's bins on the way: the build
+            // needs no buffers of its own.
             const float scale = 1.0f / static_cast<float> (2 * level.size);
             for (int j = 0; j < p.count; ++j)
             {
                 const int64_t first = level.offset + static_cast<int64_t> (j) * level.size;
                 const int taken = static_cast<int> (std::clamp<int64_t> (n - first, 0, level.size));
-                std::fill_n (time.data(), 2 * level.size, 0.0f);
+                float* partition = p.spectra + static_cast<size_t> (j) * spectrum;
+                std::fill_n (partition, 2 * level.size, 0.0f);
                 for (int s = 0; s < taken; ++s)
-                    time.data()[s] = taps[i][first + s] * scale;
-                float* re = p.spectra + static_cast<size_t> (j) * spectrum;
-                plans[k]->toSpectrum (time.data(), work.data(), re, re + strides[k]);
+                    partition[s] = taps[i][first + s] * scale;
+                plans[k]->toSpectrum (partition, p.history, partition, partition + strides[k]);
             }
         }
     }
