@@ -43,7 +43,7 @@ void BM_processblock (benchmark::State& state, int)
     benchsupport::setnormalised (*p, "length", 1.0f);
     benchsupport::setnormalised (*p, "curve4", shimmer ? 1.0f : 0.0f); // 7 = Shimmer, 0 = none
     benchsupport::prepare (*p, channels, rate, block);
-    if (! benchsupport::waitforimpulse (*p, channels, block) || ! benchsupport::settle (*p, channels, block, shimmer))
+    if (! benchsupport::waitforimpulse (*p, channels, block) || ! benchsupport::settle (*p, channels, block))
     {
         state.SkipWithError ("the first impulse never came into use");
         return;

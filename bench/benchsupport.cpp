@@ -34,7 +34,7 @@ bool playuntil (VelloranAudioProcessor& p, int channels, int block, const std::f
     return true;
 }
 
-bool settle (VelloranAudioProcessor& p, int channels, int block, bool, double extraseconds)
+bool settle (VelloranAudioProcessor& p, int channels, int block, double extraseconds)
 {
     if (! playuntil (p, channels, block, [&] { return p.usingimpulse() && p.engine().holding() == 1 && ! p.engine().pending(); }))
         return false;
@@ -57,7 +57,7 @@ std::unique_ptr<VelloranAudioProcessor> makehall (double rate, int announced)
 
 std::string readyhall (VelloranAudioProcessor& p, int block)
 {
-    if (! waitforimpulse (p, 2, block) || ! settle (p, 2, block, false))
+    if (! waitforimpulse (p, 2, block) || ! settle (p, 2, block))
         return "the first impulse never came into use";
     if (p.findcurve (7) != -1)
         return "a Shimmer curve is assigned";

@@ -28,7 +28,7 @@ bool playuntil (VelloranAudioProcessor& p, int channels, int block, const std::f
 // Processes blocks until the impulse is in use, the engine holds only it (no
 // older impulse ringing out) and nothing is being prepared, then
 // `extraseconds` more.
-bool settle (VelloranAudioProcessor& p, int channels, int block, bool shimmer, double extraseconds = 0.25);
+bool settle (VelloranAudioProcessor& p, int channels, int block, double extraseconds = 0.25);
 
 // The processor as the whole-plug-in benchmarks run it: Length 1.0 (6.0 s of
 // content, a 6.1 s impulse: length² x 5.9 + 0.1 s, then 0.1 s more), no

@@ -101,7 +101,7 @@ void BM_audiowitheditor (benchmark::State& state)
         return state.SkipWithError ("no X display");
     VelloranAudioProcessor p;
     benchsupport::prepare (p, 2, 48000.0, 256);
-    if (! benchsupport::settle (p, 2, 256, true))
+    if (! benchsupport::settle (p, 2, 256))
         return state.SkipWithError ("no impulse");
     std::unique_ptr<shownedtor> shown;
     if (open)

@@ -26,7 +26,7 @@ void BM_idle (benchmark::State& state)
         auto p = std::make_unique<VelloranAudioProcessor>();
         benchsupport::setnormalised (*p, "length", 1.0f);
         benchsupport::prepare (*p, 2, 48000, 256);
-        if (! benchsupport::waitforimpulse (*p, 2, 256) || ! benchsupport::settle (*p, 2, 256, true))
+        if (! benchsupport::waitforimpulse (*p, 2, 256) || ! benchsupport::settle (*p, 2, 256))
         {
             state.SkipWithError ("the first impulse never came into use");
             return;

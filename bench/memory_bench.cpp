@@ -65,7 +65,7 @@ bool changelength (VelloranAudioProcessor& p)
     const auto before = p.impulselength();
     benchsupport::setnormalised (p, "length", 0.99f);
     return benchsupport::playuntil (p, 2, block, [&] { return p.impulselength() != before; })
-           && benchsupport::settle (p, 2, block, false);
+           && benchsupport::settle (p, 2, block);
 }
 
 benchsupport::figures velloranchild (const std::string& argument)

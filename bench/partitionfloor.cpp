@@ -41,11 +41,11 @@ void multiplyadd (float* __restrict accre, float* __restrict accim, const float*
 }
 } // namespace
 
-double partitionfloor (int rate, int64_t length, int channels, int below)
+floorcost partitionfloor (int rate, int64_t length, int channels, int block)
 {
     const auto layout = partitionlayout::make (rate);
     fftplans plans;
-    double seconds = 0.0;
+    floorcost cost;
     // The head: every tap once per sample.
     {
         std::vector<float> taps (static_cast<size_t> (layout.head), 0.5f), x (static_cast<size_t> (2 * layout.head), 0.25f),
@@ -56,13 +56,14 @@ double partitionfloor (int rate, int64_t length, int channels, int below)
                 for (int i = 0; i < layout.head; ++i)
                     out[static_cast<size_t> (i)] += taps[static_cast<size_t> (k)] * x[static_cast<size_t> (layout.head - 1 - k + i)];
         });
-        seconds += perblock * rate / layout.head;
+        cost.seconds += perblock * rate / layout.head;
+        cost.belowblock += perblock * rate / layout.head;
     }
     for (size_t k = 0; k < layout.levels.size(); ++k)
     {
         const int count = layout.count (k, length);
         const int size = layout.levels[k].size;
-        if (count == 0 || (below > 0 && size >= below))
+        if (count == 0)
             continue;
         const auto& plan = plans.planfor (2 * size);
         const size_t stride = alignedstride (static_cast<size_t> (size + 1)), bins = static_cast<size_t> (size + 1);
@@ -84,8 +85,12 @@ double partitionfloor (int rate, int64_t length, int channels, int below)
             multiplyadd (acc.data(), acc.data() + stride, spectrum.data(), spectrum.data() + stride, partitions.data(),
                          partitions.data() + stride, bins);
         });
-        seconds += (transforms + count * product) * rate / size;
+        const double level = (transforms + count * product) * rate / size;
+        cost.seconds += level;
+        cost.belowblock += size < block ? level : 0.0;
     }
-    return seconds * channels;
+    cost.seconds *= channels;
+    cost.belowblock *= channels;
+    return cost;
 }
 } // namespace benchsupport

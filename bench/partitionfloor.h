@@ -11,7 +11,11 @@
 namespace benchsupport
 {
 // CPU seconds per audio second of that work, for an impulse of `length`
-// samples on `channels` channels at `rate`; with `below` > 0, of the head and
-// the levels whose partitions are shorter than `below` samples only.
-double partitionfloor (int rate, int64_t length, int channels, int below = 0);
+// samples on `channels` channels at `rate`: in all, and the part of it that is
+// the head and the levels whose partitions are shorter than `block` samples.
+struct floorcost
+{
+    double seconds = 0.0, belowblock = 0.0;
+};
+floorcost partitionfloor (int rate, int64_t length, int channels, int block);
 } // namespace benchsupport

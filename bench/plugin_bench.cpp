@@ -171,10 +171,10 @@ void BM_plugin (benchmark::State& state)
     }
     state.counters["fifo"] = priority.active ? 1 : 0;
     benchsupport::comparewithzita (state, keyof (a));
-    const double floorrtf = 1.0 / benchsupport::partitionfloor (rate, p->engine().currentlength(), 2);
-    state.counters["floor_rtf"] = floorrtf;
-    state.counters["floor_pct"] = 100.0 * state.counters["rtf"] / floorrtf;
-    state.counters["floor_small_pct"] = 100.0 * benchsupport::partitionfloor (rate, p->engine().currentlength(), 2, a.block) * floorrtf;
+    const auto floor = benchsupport::partitionfloor (rate, p->engine().currentlength(), 2, a.block);
+    state.counters["floor_rtf"] = 1.0 / floor.seconds;
+    state.counters["floor_pct"] = 100.0 * state.counters["rtf"] * floor.seconds;
+    state.counters["floor_small_pct"] = 100.0 * floor.belowblock / floor.seconds;
 }
 } // namespace
 

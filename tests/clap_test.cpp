@@ -662,10 +662,9 @@ TEST (Clap, TempoFromAFuzzedTransport)
     claphost::inputevents sync;
     sync.paramvalue (0, syncid, 4); // four quarter notes
     p.flush (sync);
-    ASSERT_TRUE (p.render->set (p.plugin, clap_render_offline));
     const double rate = 48000.0;
     const uint32_t block = 4800;
-    ASSERT_TRUE (p.activate (rate, 1, block));
+    ASSERT_TRUE (p.activateoffline (rate, 1, block));
     std::vector<float> left, right;
     std::mt19937 random (9);
 

@@ -143,6 +143,8 @@ private:
     void switchto (int index);
     void retire (int index);
     bool drained (const slot& s) const;
+    // The sample from which an active slot is no longer heard: it fell silent or faded out.
+    int64_t goneat (const slot& s) const;
     void detachjobs();
     void observe (int samples);
     bool placejob (const level& l) const;

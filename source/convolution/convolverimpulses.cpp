@@ -103,7 +103,7 @@ bool convolver::refresh()
     {
         auto& sl = *slots[static_cast<size_t> (s)];
         const int state = sl.state.load (std::memory_order_acquire);
-        if (state == activeslot && (now >= sl.silentat || (sl.fadestart != never && now >= sl.fadestart + fadelength)))
+        if (state == activeslot && now >= goneat (sl))
             retire (s);
         if (sl.state.load (std::memory_order_relaxed) == drainingslot && drained (sl))
             sl.state.store (freeslot, std::memory_order_release);
@@ -215,12 +215,13 @@ int64_t convolver::samplesuntilfree() const
         return -1;
     int64_t until = never;
     for (const auto& s : slots)
-    {
-        until = std::min (until, s->silentat);
-        if (s->fadestart != never)
-            until = std::min (until, s->fadestart + fadelength);
-    }
+        until = std::min (until, goneat (*s));
     return until == never ? -1 : std::max<int64_t> (0, until - now);
+}
+
+int64_t convolver::goneat (const slot& s) const
+{
+    return s.fadestart == never ? s.silentat : std::min (s.silentat, s.fadestart + fadelength);
 }
 
 int64_t convolver::currentlength() const { return current >= 0 ? slots[static_cast<size_t> (current)]->engine.length : 0; }

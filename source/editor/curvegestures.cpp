@@ -320,8 +320,8 @@ void VelloranAudioProcessorEditor::pressslot (int code, const juce::MouseEvent& 
 
 void VelloranAudioProcessorEditor::selectslot (int slot)
 {
-    panel.selectedslot = std::clamp (slot, 0, 4);
-    audioprocessor.selectcurveslot (panel.selectedslot);
+    audioprocessor.selectcurveslot (slot);
+    panel.selectedslot = audioprocessor.selectedcurveslot();
     rebuildview();
     panel.recalcsliders();
 }

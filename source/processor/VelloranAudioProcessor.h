@@ -343,7 +343,7 @@ private:
     void silencenonfinite (juce::AudioBuffer<float>& buffer);
     void vibrato (const juce::AudioBuffer<float>& input, int start, int length);
     void sweepvibrato (int length);
-    void vibratochannel (const float* in, int channel, int firstpos, int firstfill, int length);
+    void vibratochannel (const float* in, int channel, int length);
     void shimmer (int length, bool assigned);
     void convolve (int length, bool assigned);
     void mix (juce::AudioBuffer<float>& buffer, int start, int length);

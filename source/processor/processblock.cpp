@@ -161,10 +161,11 @@ static int wrapline (int index, int length)
 // excursion, the cycle) per sample, then each channel's line on its own.
 void VelloranAudioProcessor::vibrato (const juce::AudioBuffer<float>& input, int start, int length)
 {
-    const int firstpos = vibratowritepos, firstfill = vibratofill;
     sweepvibrato (length);
     for (int c = 0; c < channelcount; ++c)
-        vibratochannel (input.getReadPointer (c, start), c, firstpos, firstfill, length);
+        vibratochannel (input.getReadPointer (c, start), c, length);
+    vibratowritepos = (vibratowritepos + length) % samplerate;
+    vibratofill = std::min (vibratofill + length, samplerate);
 }
 
 void VelloranAudioProcessor::sweepvibrato (int length)
@@ -186,8 +187,6 @@ void VelloranAudioProcessor::sweepvibrato (int length)
             f = vibratoclock::frequency (speed);
             excursion = vibratoclock::excursion (depth, f);
         }
-        vibratowritepos = wrapline (vibratowritepos + 1, samplerate);
-        vibratofill = std::min (vibratofill + 1, samplerate);
         // The step is far below one cycle: the phase wraps at most once a cycle.
         vibratophase += f / samplerate;
         if (vibratophase >= 1.0)
@@ -197,7 +196,8 @@ void VelloranAudioProcessor::sweepvibrato (int length)
     }
 }
 
-void VelloranAudioProcessor::vibratochannel (const float* in, int c, int firstpos, int firstfill, int length)
+// Channel c's line over the piece, from the line's position and fill at its start.
+void VelloranAudioProcessor::vibratochannel (const float* in, int c, int length)
 {
     float* line = delaybuffer.getWritePointer (c);
     float* wet = wetbuffer.getWritePointer (c);
@@ -207,7 +207,7 @@ void VelloranAudioProcessor::vibratochannel (const float* in, int c, int firstpo
     // never cleared on the audio thread).
     const auto tap = [&] (int index, int pos, int fill)
     { return fill < samplerate && (pos - index + samplerate) % samplerate >= fill ? 0.0f : line[index]; };
-    int pos = firstpos, fill = firstfill;
+    int pos = vibratowritepos, fill = vibratofill;
     for (int i = 0; i < length; ++i)
     {
         pos = wrapline (pos + 1, samplerate);
