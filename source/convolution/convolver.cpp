@@ -9,17 +9,6 @@
 
 using namespace convolverparts;
 
-namespace
-{
-int64_t powerof2atleast (int64_t n)
-{
-    int64_t p = 1;
-    while (p < n)
-        p *= 2;
-    return p;
-}
-} // namespace
-
 convolver::convolver()
 {
     for (auto& s : slots)
@@ -73,9 +62,10 @@ void convolver::prepare (int samplerate, int piece, int channelcount, int groupc
     for (const auto& l : shape.levels)
         plans.push_back (&plancache->planfor (2 * l.size));
     // A job reads the two blocks before its boundary while the audio thread writes
-    // up to one block and two pieces ahead.
+    // up to one block and two pieces ahead. Exactly that (rounded to whole
+    // vectors), not the next power of two: at 192 kHz that is 2 MB less.
     const int largest = shape.levels.back().size;
-    ringsize = powerof2atleast (3 * static_cast<int64_t> (largest) + 2 * maxpiece + shape.head);
+    ringsize = static_cast<int64_t> (alignedstride (static_cast<size_t> (3 * largest + 2 * maxpiece + shape.head)));
     rings.allocate (static_cast<size_t> (inputs) * static_cast<size_t> (ringsize));
 
     levels.clear();

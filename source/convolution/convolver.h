@@ -173,7 +173,7 @@ private:
     int ramplength = 0;
     std::vector<float> ramp;
 
-    // Input history of every input (ring of `ringsize` samples, a power of two).
+    // Input history of every input (a ring of `ringsize` samples each).
     alignedbuffer rings;
     int64_t ringsize = 0;
     std::vector<std::unique_ptr<level>> levels;

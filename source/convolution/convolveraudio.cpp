@@ -63,7 +63,6 @@ void convolver::process (const float* const* in, float* const* out, int samples,
     const juce::ScopedNoDenormals nodenormals;
     if (! offline)
         observe (samples);
-    const int64_t mask = ringsize - 1;
     for (int done = 0; done < samples;)
     {
         const int n = std::min (maxpiece, samples - done);
@@ -71,7 +70,7 @@ void convolver::process (const float* const* in, float* const* out, int samples,
         for (int i = 0; i < inputs; ++i)
         {
             float* ring = rings.data() + static_cast<size_t> (i) * static_cast<size_t> (ringsize);
-            const int64_t at = now & mask;
+            const int64_t at = now % ringsize;
             const int first = static_cast<int> (std::min<int64_t> (n, ringsize - at));
             if (in[i] == nullptr)
             {
@@ -209,10 +208,9 @@ void convolver::window (size_t input, int64_t from, int64_t to, int64_t start, i
     std::fill (dest, dest + (lo - from), 0.0f);
     std::fill (dest + (hi - from), dest + (to - from), 0.0f);
     const float* ring = rings.data() + input * static_cast<size_t> (ringsize);
-    const int64_t mask = ringsize - 1;
     for (int64_t t = lo; t < hi;)
     {
-        const int64_t at = t & mask;
+        const int64_t at = t % ringsize;
         const int64_t run = std::min (hi - t, ringsize - at);
         std::copy_n (ring + at, run, dest + (t - from));
         t += run;

@@ -22,9 +22,13 @@ void shimmershifter::configure (int samplerate, int channels, int pitch, int max
 {
     if (attached)
         backgroundpool::await (tuning);
-    // Feeding far more than one piece at once grows every internal FIFO beyond
-    // what steady-state pieces at any pitch need (they never shrink).
-    const int warmframes = std::max (16384, 4 * maxframes);
+    channelcount = channels;
+    // The internal FIFOs grow to what they hold (they never shrink), so each
+    // shifter runs as `process` runs it, at the extreme pitches and the wanted
+    // one, in pieces twice the largest: the FIFOs then hold what any piece
+    // pattern at any pitch needs, and no more (a few MB less than feeding
+    // everything at once).
+    const int warmframes = std::max (256, 2 * maxframes);
     std::vector<float> silence (static_cast<size_t> (channels) * static_cast<size_t> (warmframes), 0.0f);
     for (size_t k = 0; k < shifters.size(); ++k)
     {
@@ -36,16 +40,14 @@ void shimmershifter::configure (int samplerate, int channels, int pitch, int max
         for (int warmup : { -24, 24, pitch })
         {
             shifter.setPitchSemiTones (warmup);
-            for (int n = 0; n < 3; ++n)
-            {
-                shifter.putSamples (silence.data(), static_cast<unsigned int> (warmframes));
-                shifter.receiveSamples (silence.data(), static_cast<unsigned int> (warmframes));
-            }
+            shifter.clear();
+            int64_t warmfed = 0;
+            for (int n = 0; n < 4 * delayframes / warmframes + 32; ++n)
+                pass (shifter, silence.data(), warmframes, warmfed);
         }
         shifter.clear();
         pitches[k] = pitch;
     }
-    channelcount = channels;
     fed = 0;
     missing = 0;
     wanted = pitch;
@@ -89,18 +91,22 @@ void shimmershifter::clear()
 
 void shimmershifter::process (float* interleaved, int frames)
 {
-    auto& shifter = shifters[static_cast<size_t> (active.load())];
+    missing += frames - pass (shifters[static_cast<size_t> (active.load())], interleaved, frames, fed);
+}
+
+int shimmershifter::pass (soundtouch::SoundTouch& shifter, float* interleaved, int frames, int64_t& fedframes) const
+{
     shifter.putSamples (interleaved, static_cast<unsigned int> (frames));
-    fed += frames;
-    // Output frame `fed - frames + i` is the shifter's frame `fed - frames + i - delayframes`.
-    const int wanted = static_cast<int> (std::clamp<int64_t> (fed - delayframes, 0, frames));
-    const int silent = frames - wanted;
+    fedframes += frames;
+    // Output frame `fedframes - frames + i` is the shifter's frame `fedframes - frames + i - delayframes`.
+    const int due = static_cast<int> (std::clamp<int64_t> (fedframes - delayframes, 0, frames));
+    const int silent = frames - due;
     const auto width = static_cast<size_t> (channelcount);
     const int received = static_cast<int> (
-        shifter.receiveSamples (interleaved + static_cast<size_t> (silent) * width, static_cast<unsigned int> (wanted)));
+        shifter.receiveSamples (interleaved + static_cast<size_t> (silent) * width, static_cast<unsigned int> (due)));
     std::fill (interleaved, interleaved + static_cast<size_t> (silent) * width, 0.0f);
     std::fill (interleaved + static_cast<size_t> (silent + received) * width, interleaved + static_cast<size_t> (frames) * width, 0.0f);
-    missing += wanted - received;
+    return silent + received;
 }
 
 int shimmershifter::largestlatency (soundtouch::SoundTouch& shifter)

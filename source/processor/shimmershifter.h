@@ -54,6 +54,11 @@ public:
     int64_t shortfall() const { return missing; }
 
 private:
+    // Feeds `frames` interleaved frames to `shifter` and writes as many output
+    // frames in their place, `delayframes` behind its input (`fedframes`: frames
+    // fed since it was cleared). Returns the frames written that are not a
+    // shortfall (silence while the delay fills counts as written).
+    int pass (soundtouch::SoundTouch& shifter, float* interleaved, int frames, int64_t& fedframes) const;
     // The pool's task: tunes the spare to the wanted pitch.
     void tunespare();
     // The largest latency of `shifter` at any pitch, in frames (allocates).
