@@ -42,7 +42,7 @@ void shimmershifter::configure (int samplerate, int channels, int pitch, int max
             shifter.setPitchSemiTones (warmup);
             shifter.clear();
             int64_t warmfed = 0;
-            for (int n = 0; n < 4 * delayframes / warmframes + 32; ++n)
+            for (int n = 0; n < 2 * delayframes / warmframes + 8; ++n)
                 pass (shifter, silence.data(), warmframes, warmfed);
         }
         shifter.clear();
