@@ -56,4 +56,4 @@ TEST_P (ShimmerWarmup, NoPieceAtAnyPitchAllocates)
 INSTANTIATE_TEST_SUITE_P (RatesAndPieces, ShimmerWarmup,
                           ::testing::Values (warmupcase { 44100, 2048 }, warmupcase { 48000, 1 }, warmupcase { 48000, 256 },
                                              warmupcase { 96000, 1000 }, warmupcase { 192000, 64 }, warmupcase { 192000, 2048 }),
-                          [] (const auto& info) { return "rate" + std::to_string (info.param.rate) + "_piece" + std::to_string (info.param.largest); });
+                          [] (const auto& instance) { return "rate" + std::to_string (instance.param.rate) + "_piece" + std::to_string (instance.param.largest); });
