@@ -57,9 +57,7 @@ std::unique_ptr<VelloranAudioProcessor> makehall (double rate, int announced)
 
 std::string readyhall (VelloranAudioProcessor& p, int block)
 {
-    // Settled through the impulse's whole length: its longest partitions are
-    // transformed when first needed, so only then does it hold all it will.
-    if (! waitforimpulse (p, 2, block) || ! settle (p, 2, block, hallseconds + 0.25))
+    if (! waitforimpulse (p, 2, block) || ! settle (p, 2, block))
         return "the first impulse never came into use";
     if (p.findcurve (7) != -1)
         return "a Shimmer curve is assigned";
