@@ -67,11 +67,11 @@ void convolver::process (const float* const* in, float* const* out, int samples,
     {
         const int n = std::min (maxpiece, samples - done);
         // The input is kept first: the outputs may be the same memory.
+        const int64_t at = now % ringsize;
+        const int first = static_cast<int> (std::min<int64_t> (n, ringsize - at));
         for (int i = 0; i < inputs; ++i)
         {
             float* ring = rings.data() + static_cast<size_t> (i) * static_cast<size_t> (ringsize);
-            const int64_t at = now % ringsize;
-            const int first = static_cast<int> (std::min<int64_t> (n, ringsize - at));
             if (in[i] == nullptr)
             {
                 std::fill_n (ring + at, first, 0.0f);
