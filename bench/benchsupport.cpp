@@ -57,7 +57,9 @@ std::unique_ptr<VelloranAudioProcessor> makehall (double rate, int announced)
 
 std::string readyhall (VelloranAudioProcessor& p, int block)
 {
-    if (! waitforimpulse (p, 2, block) || ! settle (p, 2, block))
+    // Settled through the impulse's whole length: its longest partitions are
+    // transformed when first needed, so only then does it hold all it will.
+    if (! waitforimpulse (p, 2, block) || ! settle (p, 2, block, hallseconds + 0.25))
         return "the first impulse never came into use";
     if (p.findcurve (7) != -1)
         return "a Shimmer curve is assigned";

@@ -37,7 +37,7 @@ bool settle (VelloranAudioProcessor& p, int channels, int block, double extrasec
 constexpr double hallseconds = 6.1;
 std::unique_ptr<VelloranAudioProcessor> makehall (double rate, int announced);
 // Processes blocks of `block` samples until its first impulse is in use and
-// settled (waitforimpulse, settle). Returns what is not as asked (no impulse,
+// settled (waitforimpulse, settle), and on for the impulse's length. Returns what is not as asked (no impulse,
 // not 6.1 s long, Shimmer assigned); empty when all is.
 std::string readyhall (VelloranAudioProcessor& p, int block);
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -185,11 +186,29 @@ TEST (Convolver, GroupsAreSummedAndSilentImpulsesCostNothing)
 
 // A new impulse hears only what comes after the switch; the previous one rings
 // out what it heard. Replacing an impulse by the same one changes nothing.
-TEST (Convolver, ReplacingByTheSameImpulseKeepsTheOutput)
+// Replacing an impulse by itself changes nothing: the two ramps sum to one.
+// With a long impulse, this also holds through the longest partitions, which
+// the new impulse transforms as it first needs them while the old one gives
+// back what it no longer reads: a partition or history entry let go too soon,
+// or one not transformed in time, would show. Switched before the first impulse
+// was used whole (part of it never transformed) and after.
+struct replacecase
 {
-    const auto h = decayingnoise (2 * rate, 12);
-    auto x = noise (4 * rate, 13);
-    std::fill (x.begin() + rate / 4, x.end(), 0.0f); // a burst, then silence
+    double impulseseconds, switchseconds, inputseconds;
+    bool burst; // a quarter second of noise, then silence (else noise throughout)
+};
+
+class ReplacingByTheSameImpulse : public ::testing::TestWithParam<replacecase>
+{
+};
+
+TEST_P (ReplacingByTheSameImpulse, KeepsTheOutput)
+{
+    const auto [impulseseconds, switchseconds, inputseconds, burst] = GetParam();
+    const auto h = decayingnoise (static_cast<int> (impulseseconds * rate), 12);
+    auto x = noise (static_cast<int> (inputseconds * rate), 13);
+    if (burst)
+        std::fill (x.begin() + rate / 4, x.end(), 0.0f);
     for (const bool offline : { true, false })
     {
         convolver once, twice;
@@ -200,7 +219,7 @@ TEST (Convolver, ReplacingByTheSameImpulseKeepsTheOutput)
         }
         std::vector<float> a, b;
         run (once, x, a, 0, x.size(), 256, offline);
-        const size_t middle = static_cast<size_t> (rate / 2 + 37); // mid-tail, not on a block edge
+        const auto middle = static_cast<size_t> (switchseconds * rate) + 37; // not on a block edge
         run (twice, x, b, 0, middle, 256, offline);
         use (twice, h, offline);
         EXPECT_EQ (twice.holding(), 2);
@@ -212,6 +231,16 @@ TEST (Convolver, ReplacingByTheSameImpulseKeepsTheOutput)
         EXPECT_EQ (twice.holding(), 1) << "the first impulse has rung out and was let go";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Impulses, ReplacingByTheSameImpulse,
+                          ::testing::Values (replacecase { 2.0, 0.5, 4.0, true }, replacecase { 6.0, 0.7, 14.0, false },
+                                             replacecase { 6.0, 7.0, 16.0, false }),
+                          [] (const auto& instance)
+                          {
+                              const auto& c = instance.param;
+                              return "impulse" + std::to_string (static_cast<int> (c.impulseseconds * 10)) + "ds_switchat"
+                                     + std::to_string (static_cast<int> (c.switchseconds * 10)) + "ds" + (c.burst ? "_burst" : "_noise");
+                          });
 
 // A third impulse fades the oldest out over 50 ms: no new impulse is taken
 // meanwhile, and afterwards two are held.

@@ -3,8 +3,11 @@
 // spectrum and time buffer can be passed to the pre-planned transforms.
 // Allocates only in `allocate`; never on the audio thread.
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <fftw3.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 class alignedbuffer
 {
@@ -34,6 +37,14 @@ public:
     // Zeroed floats; throws std::bad_alloc when the memory is not there.
     void allocate (size_t floats)
     {
+        allocateunwritten (floats);
+        clear();
+    }
+    // Floats as the system hands them over, for memory every reader knows to
+    // be written before it is read: pages nothing has written yet take no
+    // room (a large allocation is fresh pages). Throws std::bad_alloc.
+    void allocateunwritten (size_t floats)
+    {
         release();
         if (floats == 0)
             return;
@@ -41,7 +52,6 @@ public:
         if (memory == nullptr)
             throw std::bad_alloc();
         count = floats;
-        clear();
     }
     void release()
     {
@@ -64,6 +74,19 @@ private:
     float* memory = nullptr;
     size_t count = 0;
 };
+
+// Gives the whole pages inside [first, first + floats) back to the system:
+// they take no room until written again, and read as zeros. For memory no
+// thread will read again before writing it. A system call: not on the audio
+// thread.
+inline void discardpages (const float* first, size_t floats)
+{
+    static const auto page = static_cast<uintptr_t> (sysconf (_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<uintptr_t> (first) + page - 1) & ~(page - 1);
+    const auto to = (reinterpret_cast<uintptr_t> (first + floats)) & ~(page - 1);
+    if (to > from)
+        madvise (reinterpret_cast<void*> (from), to - from, MADV_DONTNEED);
+}
 
 // Floats from the start of one spectrum (or time buffer) to the next: a
 // multiple of 8, so that every sub-array keeps the 32-byte alignment.

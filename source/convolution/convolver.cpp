@@ -35,6 +35,7 @@ void convolver::prepare (int samplerate, int piece, int channelcount, int groupc
     for (auto& s : slots)
     {
         s->engine.release();
+        s->samples.clear();
         s->state.store (freeslot);
     }
     engines.store (0);

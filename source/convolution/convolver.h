@@ -31,7 +31,10 @@
 //   draining → free     `refresh`, once no partition job in flight reads the slot.
 //
 // A slot's memory stays with it while free and is reused by the next impulse
-// that fits.
+// that fits, except for its longest partitions (impulseengine.h): the jobs of
+// their levels transform a new impulse's partitions as they are first needed,
+// from the impulse's samples the slot keeps, and give back what a ringing
+// impulse no longer reads, so that a switch holds about one impulse's memory.
 //
 // Threads
 //   audio thread      `refresh`, `process`, `reset`: no allocation, no lock, no
@@ -83,7 +86,8 @@ public:
     // The slot's owner: transforms the impulses into it. Group g's list holds one
     // buffer with a channel per output channel, or one single-channel buffer per
     // output channel; an empty list, buffer or a silent channel is no impulse
-    // there. The buffers are released. False when there was not enough memory.
+    // there. The buffers (which must own their samples) are taken: the slot keeps
+    // them while its impulse is transformed. False when there was not enough memory.
     bool load (int slot, std::initializer_list<std::vector<juce::AudioBuffer<float>>*> groups);
     // The slot's owner: hands a loaded slot over (`loaded`) or gives it back.
     void publish (int slot, bool loaded);
@@ -151,9 +155,17 @@ private:
     void boundaries (int64_t t, bool offline);
     void finishjob (level& l);
     static void runjobon (void* context);
-    void runjob (level& l);
+    // `mayletgo`: off the audio thread (a partition thread, or offline), where
+    // memory may go back to the system.
+    void runjob (level& l, bool mayletgo);
     void listen (const level& l, size_t slotindex, size_t channel, float* time, float* work) const;
     bool accumulate (const level& l, size_t slotindex, size_t channel, float* accre, float* accim) const;
+    // Of the job's impulse in slot `slotindex`: the partitions that meet entries
+    // it may have heard, and the first that meets one still holding signal.
+    int heardpartitions (const level& l, size_t slotindex, int count) const;
+    int firstlive (const level& l, size_t slotindex) const;
+    void preparelazy (const level& l, size_t slotindex, size_t channel, float* time, float* work) const;
+    void letgolazy (const level& l, size_t slotindex, size_t channel) const;
     void segment (float* const* outputs, int offset, int64_t t, int n);
     void addslot (const slot& s, float* out, int channel, int64_t t, int n);
     // The input `input` heard over [from, to) by an impulse that hears from

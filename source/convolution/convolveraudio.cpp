@@ -152,7 +152,7 @@ void convolver::boundaries (int64_t t, bool offline)
             partitionpool::post (l.pooljob);
         }
         else
-            runjob (l);
+            runjob (l, offline);
     }
 }
 
@@ -178,7 +178,7 @@ void convolver::finishjob (level& l)
     ++late;
     if (partitionpool::claim (l.pooljob))
     {
-        runjob (l);
+        runjob (l, false);
         partitionpool::finished (l.pooljob);
         return;
     }
@@ -196,7 +196,7 @@ void convolver::finishjob (level& l)
 void convolver::runjobon (void* context)
 {
     auto& l = *static_cast<level*> (context);
-    l.owner->runjob (l);
+    l.owner->runjob (l, true);
 }
 
 int64_t convolver::heardto (int64_t end) const { return end == never ? never : end + ramplength; }
@@ -233,7 +233,7 @@ void convolver::window (size_t input, int64_t from, int64_t to, int64_t start, i
 // The level's scratch is a time buffer (also the inverse transform's work)
 // and the accumulated bins (also the forward transforms' work, which all come
 // before the first product).
-void convolver::runjob (level& l)
+void convolver::runjob (level& l, bool mayletgo)
 {
     const int size = l.spec.size;
     const int64_t q = l.jobblock;
@@ -254,6 +254,8 @@ void convolver::runjob (level& l)
             if (chunk == nullptr)
                 continue;
             listen (l, s, c, time, accre);
+            if (j.engine->lazy (l.index))
+                preparelazy (l, s, c, time, accre);
             uint32_t written = 0;
             if (accumulate (l, s, c, accre, accim))
             {
@@ -262,7 +264,63 @@ void convolver::runjob (level& l)
                 written = j.generation;
             }
             j.engine->setchunkgeneration (l.index, c, parity, written);
+            if (mayletgo && j.engine->lazy (l.index))
+                letgolazy (l, s, c);
         }
+    }
+}
+
+// Partitions [0, heardpartitions) meet the history entries of blocks the
+// impulse may have heard; those before `firstlive` meet none that holds
+// signal any more.
+int convolver::heardpartitions (const level& l, size_t slotindex, int count) const
+{
+    const auto& j = l.job[slotindex];
+    const int64_t to = l.jobblock * l.spec.size;
+    return static_cast<int> (std::min<int64_t> (count, (to - j.start + l.spec.size - 1) / l.spec.size));
+}
+
+int convolver::firstlive (const level& l, size_t slotindex) const
+{
+    const auto& j = l.job[slotindex];
+    // The last block whose window [(b - 2) size, b size) reaches into what the impulse heard.
+    const int64_t heard = heardto (j.end);
+    if (heard == never)
+        return 0;
+    const int64_t lastblock = (std::max<int64_t> (heard, 1) - 1) / l.spec.size + 2;
+    return static_cast<int> (std::clamp<int64_t> (l.jobblock - lastblock, 0, std::numeric_limits<int>::max()));
+}
+
+void convolver::preparelazy (const level& l, size_t slotindex, size_t c, float* time, float* work) const
+{
+    const auto& j = l.job[slotindex];
+    for (int g = 0; g < groups; ++g)
+    {
+        const auto input = static_cast<size_t> (g * channels) + c;
+        const int count = j.engine->at (input, l.index).count;
+        if (count > 0)
+            j.engine->prepare (input, l.index, firstlive (l, slotindex), heardpartitions (l, slotindex, count), *l.plan, time, work);
+    }
+}
+
+// After the job: what the impulse's later jobs no longer read goes back. Once
+// it has stopped hearing, the partitions before the next job's first live one
+// and the entries of blocks the next job's partitions no longer reach.
+void convolver::letgolazy (const level& l, size_t slotindex, size_t c) const
+{
+    const auto& j = l.job[slotindex];
+    const int64_t heard = heardto (j.end);
+    const int64_t lastblock = heard == never ? never : (std::max<int64_t> (heard, 1) - 1) / l.spec.size + 2;
+    const bool deaf = l.jobblock >= lastblock;
+    for (int g = 0; g < groups; ++g)
+    {
+        const auto input = static_cast<size_t> (g * channels) + c;
+        const int count = j.engine->at (input, l.index).count;
+        if (count == 0)
+            continue;
+        const int deadpartitions = deaf ? static_cast<int> (std::min<int64_t> (count, l.jobblock + 1 - lastblock)) : 0;
+        const int64_t deadblock = deaf ? l.jobblock + 1 - count : -1;
+        j.engine->letgo (input, l.index, deadpartitions, deadblock, deaf ? lastblock : -1);
     }
 }
 
@@ -296,7 +354,6 @@ bool convolver::accumulate (const level& l, size_t slotindex, size_t c, float* a
 {
     const auto& j = l.job[slotindex];
     const int size = l.spec.size;
-    const int64_t to = l.jobblock * size;
     const size_t spectrum = 2 * l.stride, bins = static_cast<size_t> (size + 1);
     bool any = false;
     for (int g = 0; g < groups; ++g)
@@ -306,7 +363,7 @@ bool convolver::accumulate (const level& l, size_t slotindex, size_t c, float* a
             continue;
         const auto newest = static_cast<int> (l.jobblock % p.count);
         // Entries older than the impulse's start: none heard it.
-        const int usable = static_cast<int> (std::min<int64_t> (p.count, (to - j.start + size - 1) / size));
+        const int usable = heardpartitions (l, slotindex, p.count);
         for (int k = 0; k < usable; ++k)
         {
             const int h = (newest - k + p.count) % p.count;

@@ -35,10 +35,16 @@ int convolver::claim (bool replaceready)
 bool convolver::load (int index, std::initializer_list<std::vector<juce::AudioBuffer<float>>*> lists)
 {
     auto& s = *slots[static_cast<size_t> (index)];
+    // The samples of the impulse this slot held before are read no more.
+    s.samples.clear();
     const bool built = buildinto (s, lists);
     for (auto* list : lists)
         for (auto& buffer : *list)
+        {
+            if (built)
+                s.samples.push_back (std::move (buffer));
             buffer = juce::AudioBuffer<float>();
+        }
     return built;
 }
 

@@ -26,6 +26,9 @@ struct convolver::slot
 {
     std::atomic<int> state { convolverparts::freeslot };
     impulseengine engine;
+    // The impulse's samples, which the engine's lazy level transforms from
+    // (owner of the slot while loading; afterwards only their pages go back).
+    std::vector<juce::AudioBuffer<float>> samples;
     // Audio thread only, while active or draining: the impulse hears the input
     // from `start` (ramped in when it took over from another impulse: `rampin`)
     // to `end`, and ramped out over the ramp after `end` (see `window`); it is
