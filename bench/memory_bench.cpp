@@ -7,7 +7,8 @@
 // heap, whose free blocks hide growth, and its peak): the child brings up JUCE
 // as every benchmark program does, starts its peak over (clear_refs), notes
 // its resident memory, makes the instance, runs it until its impulse is in
-// use and settled (velloran: benchsupport::readyhall, paced blocks of noise;
+// use and settled (velloran: benchsupport::readyhall, paced blocks of noise
+// through the impulse's length, so that every partition has been transformed;
 // zita: the impulse handed over and freed, then 1 s of paced blocks), and
 // reports.
 //
