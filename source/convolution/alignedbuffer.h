@@ -16,10 +16,11 @@ public:
     ~alignedbuffer() { release(); }
     alignedbuffer (const alignedbuffer&) = delete;
     alignedbuffer& operator= (const alignedbuffer&) = delete;
-    alignedbuffer (alignedbuffer&& other) noexcept : memory (other.memory), count (other.count)
+    alignedbuffer (alignedbuffer&& other) noexcept : memory (other.memory), count (other.count), mapped (other.mapped)
     {
         other.memory = nullptr;
         other.count = 0;
+        other.mapped = false;
     }
     alignedbuffer& operator= (alignedbuffer&& other) noexcept
     {
@@ -28,8 +29,10 @@ public:
             release();
             memory = other.memory;
             count = other.count;
+            mapped = other.mapped;
             other.memory = nullptr;
             other.count = 0;
+            other.mapped = false;
         }
         return *this;
     }
@@ -48,15 +51,20 @@ public:
         release();
         if (floats == 0)
             return;
-        memory = fftwf_alloc_real (floats);
-        if (memory == nullptr)
+        void* pages = mmap (nullptr, floats * sizeof (float), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED)
             throw std::bad_alloc();
+        memory = static_cast<float*> (pages);
         count = floats;
+        mapped = true;
     }
     void release()
     {
-        if (memory != nullptr)
+        if (memory != nullptr && mapped)
+            munmap (memory, count * sizeof (float));
+        else if (memory != nullptr)
             fftwf_free (memory);
+        mapped = false;
         memory = nullptr;
         count = 0;
     }
@@ -73,6 +81,7 @@ public:
 private:
     float* memory = nullptr;
     size_t count = 0;
+    bool mapped = false;
 };
 
 // Gives the whole pages inside [first, first + floats) back to the system:
