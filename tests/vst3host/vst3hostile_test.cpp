@@ -210,6 +210,8 @@ TEST_F (Vst3Hostile, AStateCutAtAnyLineIsRefused)
 // reached the host), or "signal" with the signal that ended it.
 std::string inchild (const std::function<int (juce::AudioPluginInstance&)>& run)
 {
+    // The children (which end without destructors) share the parent's scratch home.
+    scratchhome();
     const pid_t child = fork();
     if (child == 0)
     {

@@ -7,17 +7,22 @@
 #include <cstdlib>
 #include <memory>
 
-// The plug-in's settings file goes to a scratch home, not the user's.
+// The plug-in's settings file goes to a scratch home, not the user's, for
+// the whole process (the loaded bundle stays loaded), removed when it ends.
 inline const juce::File& scratchhome()
 {
-    static const juce::File home = []
+    struct scratchfolder
     {
-        auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velloran-vst3-home", "");
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        return folder;
-    }();
-    return home;
+        scratchfolder()
+        {
+            folder.createDirectory();
+            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        }
+        ~scratchfolder() { folder.deleteRecursively(); }
+        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velloran-vst3-home", "");
+    };
+    static const scratchfolder home;
+    return home.folder;
 }
 
 // A new instance set up for `rate` and `block` (not yet prepared); null when
