@@ -2,6 +2,7 @@
 // Per-channel value followers that give movement a physical feel.
 // `nextvalue` allocates nothing and touches only its channel's entries; `reset`
 // allocates (call it outside the audio path).
+#include <cstddef>
 #include <vector>
 
 namespace functions
@@ -15,6 +16,14 @@ public:
     std::vector<double> velocities;
     double maxspeed = -1.0;
     int rate = 44100;
+
+    // At `target` and at rest on `channel`: `nextvalue` would return the
+    // target and change nothing.
+    bool settledat (double target, int channel) const
+    {
+        const auto k = static_cast<size_t> (channel);
+        return values[k] == target && velocities[k] == 0.0;
+    }
 
 protected:
     // Every channel at `value`, at rest.

@@ -369,8 +369,10 @@ private:
     double vibratophase = 0.0;
     // The excursion swept towards the depth's (one for every channel).
     functions::dampendvalue vibratodamper;
-    // Per sample of the piece: the swept excursion and the cycle.
+    // Per sample of the piece: the swept excursion and the cycle, and one
+    // channel's read positions.
     std::vector<double> vibratosweeps, vibratocycles;
+    std::vector<float> vibratopositions;
     // Sets the vibrato's phase from the host's transport position.
     vibratoclock vibratotime;
 

@@ -6,7 +6,7 @@
 
 #include "source/parameters/mappings.h"
 #include "source/parameters/parametertable.h"
-#include "source/processor/cyclesine.h"
+#include "source/processor/vibratoreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,7 +173,7 @@ void VelloranAudioProcessor::sweepvibrato (int length)
     auto& depthramp = pots[paramindex::depth].smoothed;
     auto& speedramp = pots[paramindex::speed].smoothed;
     float depth = -1.0f, speed = -1.0f;
-    double f = 0.0, excursion = 0.0;
+    double step = 0.0, excursion = 0.0;
     for (int i = 0; i < length; ++i)
     {
         const float nextdepth = depthramp.getNextValue();
@@ -184,14 +184,15 @@ void VelloranAudioProcessor::sweepvibrato (int length)
             speed = nextspeed;
             currentstate.values[paramindex::depth] = depth;
             currentstate.values[paramindex::speed] = speed;
-            f = vibratoclock::frequency (speed);
+            const double f = vibratoclock::frequency (speed);
             excursion = vibratoclock::excursion (depth, f);
+            step = f / samplerate;
         }
         // The step is far below one cycle: the phase wraps at most once a cycle.
-        vibratophase += f / samplerate;
+        vibratophase += step;
         if (vibratophase >= 1.0)
             vibratophase = std::fmod (vibratophase, 1.0);
-        vibratosweeps[static_cast<size_t> (i)] = vibratodamper.nextvalue (excursion, 0);
+        vibratosweeps[static_cast<size_t> (i)] = vibratodamper.settledat (excursion, 0) ? excursion : vibratodamper.nextvalue (excursion, 0);
         vibratocycles[static_cast<size_t> (i)] = vibratophase;
     }
 }
@@ -203,6 +204,15 @@ void VelloranAudioProcessor::vibratochannel (const float* in, int c, int length)
     float* wet = wetbuffer.getWritePointer (c);
     // Channels sweep a quarter cycle apart from the first to the last.
     const double offset = channelcount > 1 ? c / static_cast<float> (channelcount - 1) * 0.25 : 0.0;
+    // The read positions, in runs up to the line's end: sample i writes at pos + 1 + i.
+    float* reads = vibratopositions.data();
+    for (int done = 0; done < length;)
+    {
+        const int first = wrapline (vibratowritepos + 1 + done, samplerate);
+        const int run = std::min (length - done, samplerate - first);
+        vibratoreads (reads + done, vibratosweeps.data() + done, vibratocycles.data() + done, offset, first, samplerate, run);
+        done += run;
+    }
     // Silence where nothing has been written since the last reset (the line is
     // never cleared on the audio thread).
     const auto tap = [&] (int index, int pos, int fill)
@@ -216,16 +226,13 @@ void VelloranAudioProcessor::vibratochannel (const float* in, int c, int length)
         // vibrato, the pitch shifter and the convolution stay finite.
         const float x = std::clamp (in[i], -wetinputlimit, wetinputlimit);
         line[pos] = x;
-        const double d = vibratosweeps[static_cast<size_t> (i)];
-        if (d <= 1e-10)
+        if (vibratosweeps[static_cast<size_t> (i)] <= 1e-10)
         {
             wet[i] = x;
             continue;
         }
-        const double s = sineofcycles (offset + vibratocycles[static_cast<size_t> (i)]);
-        const double delay = (0.5 * s + 0.5) * d * 0.04 * (samplerate - 1);
         // q > 0 (the delay stays under the line's length): truncation is the floor.
-        const float q = static_cast<float> (samplerate + (pos - delay));
+        const float q = reads[i];
         const int whole = static_cast<int> (q);
         const float t = q - static_cast<float> (whole);
         const int i0 = wrapline (whole, samplerate);

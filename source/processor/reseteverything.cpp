@@ -49,6 +49,7 @@ void VelloranAudioProcessor::reseteverything()
     vibratodamper.reset (0.0, 0.2, -1.0, samplerate, 1);
     vibratosweeps.assign (static_cast<size_t> (piecesize()), 0.0);
     vibratocycles.assign (static_cast<size_t> (piecesize()), 0.0);
+    vibratopositions.assign (static_cast<size_t> (piecesize()), 0.0f);
     vibratotime.forget();
     delaybuffer.setSize (channelcount, samplerate, false, true, false);
     delaybuffer.clear();
