@@ -1,6 +1,7 @@
 #include "framework/functions.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace functions
 {
@@ -35,7 +36,12 @@ double dampendvalue::nextvalue (double target, int channel)
     const double temp = (omega * change + u) / rate;
     double out = goal + (change + temp) * e;
     double velocity = (u - omega * temp) * e;
-    if ((goal - v > 0.0) == (out > goal))
+    // Past the goal: at rest there. Stuck short of it, where the step rounds
+    // to nothing (about 1e-13 of the goal, a few seconds after a move): at
+    // rest there too, instead of working out the same value forever.
+    const bool past = (goal - v > 0.0) == (out > goal);
+    const bool stuck = out == v && std::abs (change) <= 1e-9 * std::abs (goal);
+    if (past || stuck)
     {
         out = goal;
         velocity = 0.0;

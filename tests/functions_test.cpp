@@ -26,6 +26,25 @@ TEST (DampedValues, SpringFollowsWithoutOvershoot)
     EXPECT_EQ (rest.velocities[0], 0.0);
 }
 
+// Where rounding stops the spring short of its target (about 1e-13 of it,
+// some 3 s in), it comes to rest at the target: its users skip it once it rests.
+TEST (DampedValues, ComesToRestAtTheTarget)
+{
+    for (const double target : { 0.3, 0.0625, 1.7, 1.0e-9, -2.5 })
+    {
+        functions::dampendvalue d;
+        d.reset (0.0, 0.2, -1.0, 48000, 1);
+        int steps = 0;
+        while (! d.settledat (target, 0) && steps < 48000 * 10)
+        {
+            d.nextvalue (target, 0);
+            ++steps;
+        }
+        EXPECT_LT (steps, 48000 * 5) << target;
+        EXPECT_EQ (d.values[0], target);
+    }
+}
+
 TEST (DampedValues, SpeedLimitAndZeroTime)
 {
     functions::dampendvalue limited, near;
