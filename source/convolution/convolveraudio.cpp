@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <pthread.h>
 #include <thread>
 
@@ -34,15 +35,47 @@ VELLORAN_WIDE void add (float* __restrict out, const float* __restrict in, int n
 }
 
 // out[i] += sum over k of taps[k] * x[head - 1 - k + i]: the head's direct
-// convolution, tap by tap.
+// convolution, tap by tap. Thirty-two outputs at a time stay in registers
+// over all the taps (four independent sums); every output sees the same sums
+// in the same order either way.
+typedef float eightfloats __attribute__ ((vector_size (32), aligned (4)));
+
+inline eightfloats loadeight (const float* p)
+{
+    eightfloats v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+inline void storeeight (float* p, eightfloats v) { std::memcpy (p, &v, sizeof v); }
+
 VELLORAN_WIDE void headconvolve (float* __restrict out, const float* __restrict x, const float* __restrict taps,
                                  int head, int n)
 {
+    int i0 = 0;
+    for (; i0 + 32 <= n; i0 += 32)
+    {
+        eightfloats a = loadeight (out + i0), b = loadeight (out + i0 + 8);
+        eightfloats c = loadeight (out + i0 + 16), d = loadeight (out + i0 + 24);
+        for (int k = 0; k < head; ++k)
+        {
+            const float* src = x + (head - 1 - k) + i0;
+            const float tap = taps[k];
+            a += tap * loadeight (src);
+            b += tap * loadeight (src + 8);
+            c += tap * loadeight (src + 16);
+            d += tap * loadeight (src + 24);
+        }
+        storeeight (out + i0, a);
+        storeeight (out + i0 + 8, b);
+        storeeight (out + i0 + 16, c);
+        storeeight (out + i0 + 24, d);
+    }
     for (int k = 0; k < head; ++k)
     {
         const float tap = taps[k];
         const float* __restrict src = x + (head - 1 - k);
-        for (int i = 0; i < n; ++i)
+        for (int i = i0; i < n; ++i)
             out[i] += tap * src[i];
     }
 }
