@@ -146,13 +146,16 @@ void convolver::observe (int samples)
 }
 
 // A level's job goes to a partition thread when its period leaves the thread
-// room: at least two of the blocks that arrive, and at least 5 ms (a thread's
-// wake-up on a busy machine can take that long). Otherwise the audio thread
-// runs it at the boundary, which costs no more than waiting for it would.
+// room and the job is worth a wake-up: at least four of the blocks that
+// arrive, and at least 5 ms (a thread's wake-up on a busy machine can take
+// that long). Otherwise the audio thread runs it at the boundary, which costs
+// no more than waiting for it would. (With two blocks, the 512-sample level
+// at 256-frame blocks went to a thread, and waking it and handing its data
+// across cores cost more than the job: the process took 15 to 40 % longer.)
 bool convolver::placejob (const level& l) const
 {
     const int block = std::max (recentblock, previousblock);
-    return l.spec.lead > 1 && l.spec.size >= 2 * block && l.spec.size * 200 >= rate;
+    return l.spec.lead > 1 && l.spec.size >= 4 * block && l.spec.size * 200 >= rate;
 }
 
 void convolver::boundaries (int64_t t, bool offline)
