@@ -6,7 +6,6 @@
 // series, cut where the next term is below 1e-16. Within 1e-15 of std::sin,
 // without its cost.
 
-
 inline double sineofcycles (double cycles)
 {
     const int quarters = static_cast<int> (4.0 * cycles + 0.5);
